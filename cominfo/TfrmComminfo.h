@@ -1,0 +1,159 @@
+// The log viewer window. One class, split by concern into files:
+//   FormLayout.cpp  controls, looks, captions, cell painting, column widths
+//   Capture.cpp     creation, destruction, store and capture
+//   Display.cpp     showing a record, its header and its bodies
+//   Navigation.cpp  moving through records, clearing, copying rows
+//   Dump.cpp        saving records to a dump file
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CollectObject.h"
+#include "ObjectPool.h"
+#include "X7CommObject.h"
+#include "cominfo/RecordStore.h"
+#include "i18n.h"
+#include "platform/SaveDialog.h"
+#include "platform/StringGrid.h"
+
+class TCommFilter;
+
+namespace platform {
+class WindowMessage;
+class DumpStream;
+}
+
+class TfrmComminfo : public QWidget {
+public:
+    explicit TfrmComminfo(QWidget* owner);
+    ~TfrmComminfo() override;
+
+    // Store and capture.
+    void AddPacket(const void* packet, int32_t length);
+    void SetMaxRecords(int32_t count);
+    void EmptyStore();
+    // Checks a dump path and keeps it in FLogFile; never throws.
+    void SetLogFile(const std::string& path);
+
+    // Display.
+    void FormPaint();
+    void ShowRecord(int32_t index);
+    void ShowOtherBody(int32_t index);
+    void ShowPacketHeader(IX7CommDataUnpacker& unpacker);
+    void ResetDisplay();
+    void ClearGrid();
+
+    // Event handlers, by control and event.
+    void FormShow();
+    void FormResize();
+    void StringGrid1DrawCell(QPainter& painter, int col, int row, const QRect& rect,
+                             platform::CellState state);
+    void StringGrid1KeyDown(int key, Qt::KeyboardModifiers shift);
+    void headbtnClick();
+    void upbtnClick();
+    void downbtnClick();
+    void lastbtnClick();
+    void mvbtnClick();
+    void clearbtnClick();
+    void savebtnClick();
+    void SwitchbtnClick();
+    void WMLanguageChanged(platform::WindowMessage& message);
+    void WMSettingChange(platform::WindowMessage& message);
+
+    // Dump.
+    void SaveAllRecords(platform::DumpStream& stream);
+    void SaveCurrentRecord(platform::DumpStream& stream);
+    void WriteRecord(platform::DumpStream& stream, int32_t index);
+
+    // Seam for tests and hosts that answer the save dialog themselves.
+    void SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog);
+
+    // State shared by the concerns above.
+    RecordStore FRecords;
+    int32_t FMaxRecords = 0;
+    int32_t FCurIndex = 0;
+    bool FLogEnabled = false;
+    std::string FLogFile;
+    std::string FMaskFields;
+    const uint8_t* FOtherBody = nullptr;
+    int32_t FOtherBodyLen = 0;
+    TCommFilter* FFilter = nullptr;
+
+    ITranslator* FTranslator = nullptr;
+    IObjectPool* FObjectPool = nullptr;
+    IX7Comm* FComm = nullptr;
+    IX7CommDataUnpacker* FPacketUnpacker = nullptr;
+    IBizUnpacker* FBiz1Unpacker = nullptr;
+    IBizUnpacker* FBiz2Unpacker = nullptr;
+
+    // Controls, named as on the form; each also carries its name as object name.
+    QWidget* pnl1 = nullptr;
+    QWidget* rzpnl1 = nullptr;
+    QLabel* RzLabel6 = nullptr;
+    QLabel* RzLabel7 = nullptr;
+    QWidget* pnl2 = nullptr;
+    QLabel* lbl1 = nullptr;
+    QLabel* countpos = nullptr;
+    QPushButton* headbtn = nullptr;
+    QPushButton* upbtn = nullptr;
+    QPushButton* downbtn = nullptr;
+    QPushButton* lastbtn = nullptr;
+    QCheckBox* atutoroll = nullptr;
+    QWidget* rzpnl6 = nullptr;
+    QLineEdit* moveto = nullptr;
+    QPushButton* mvbtn = nullptr;
+    QPushButton* savebtn = nullptr;
+    QPushButton* Switchbtn = nullptr;
+    QPushButton* clearbtn = nullptr;
+    QWidget* rzpnl2 = nullptr;
+    QWidget* rzpnl3 = nullptr;
+    QWidget* rzpnl4 = nullptr;
+    QGroupBox* RzGroupBox1 = nullptr;
+    QLabel *lbl2 = nullptr, *lbl3 = nullptr, *lbl4 = nullptr, *lbl5 = nullptr, *lbl6 = nullptr,
+           *lbl7 = nullptr, *lbl8 = nullptr, *lbl9 = nullptr, *lbl10 = nullptr, *lbl11 = nullptr,
+           *lblerrno = nullptr, *lblarnm = nullptr, *lblarno = nullptr, *lbllberrinfo = nullptr,
+           *Label1 = nullptr;
+    QLabel *typeedt = nullptr, *pbsedt = nullptr, *senderedt = nullptr, *functionedt = nullptr,
+           *proedt = nullptr, *livingedt = nullptr, *langedt = nullptr, *lengthedt = nullptr,
+           *retrun_codeedt = nullptr, *ar_codeedt = nullptr, *edterrno = nullptr,
+           *edterrinfo = nullptr, *edtarnm = nullptr, *edtarno = nullptr, *lblsystemno = nullptr;
+    QWidget* rzpnl5 = nullptr;
+    platform::StringGrid* StringGrid1 = nullptr;
+    std::unique_ptr<platform::SaveDialog> SaveDialog1;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void BuildLayout();
+    void ConnectHandlers();
+    void CaptionPass(const char* headerLengthDefault);
+    std::string Tr(const char* key, const char* defaultText) const;
+    void SetLabel(QLabel* label, const std::string& text);
+    // Fills the grid from an opened body unpacker; bodyLength goes to ar_codeedt.
+    void FillBodyTable(IBizUnpacker& body, const PacketRecord& record, int32_t bodyLength);
+    void ShowFileSizeLayout(int32_t bizLength);
+    IBizUnpacker* BodyUnpackerFor(uint8_t firstByte) const;
+    bool IsMasked(const std::string& name) const;
+    int32_t ClampedIndex(int32_t index) const;
+    void Repaint();
+
+    // What the record on display needs for its other body once the header
+    // unpacker has moved on: a copy of its packet, unpacked again on demand.
+    std::vector<uint8_t> FShownPacket;
+    bool FUnpackerHoldsShown = false;
+    bool FPlacedOnce = false;
+};

@@ -1,0 +1,50 @@
+#include "platform/MessageBox.h"
+
+#include <QMessageBox>
+
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon IconOf(unsigned flags) {
+    switch (flags & 0xF0) {
+        case kIconError: return QMessageBox::Critical;
+        case kIconWarning: return QMessageBox::Warning;
+        case kIconInformation: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+class QtMessageSink final : public MessageSink {
+public:
+    void Show(QWidget* owner, const std::string& text, const std::string& caption,
+              unsigned flags) override {
+        QMessageBox box(IconOf(flags), ToQ(caption), ToQ(text), QMessageBox::Ok, owner);
+        box.setObjectName("commlogMessageBox");
+        box.exec();
+    }
+};
+
+QtMessageSink& RealSink() {
+    static QtMessageSink sink;
+    return sink;
+}
+
+MessageSink* g_sink = nullptr;
+
+}  // namespace
+
+void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                 unsigned flags) {
+    (g_sink ? *g_sink : static_cast<MessageSink&>(RealSink())).Show(owner, text, caption, flags);
+}
+
+MessageSink* SetMessageSink(MessageSink* sink) {
+    MessageSink* old = g_sink;
+    g_sink = sink;
+    return old;
+}
+
+}  // namespace platform

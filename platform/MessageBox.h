@@ -1,0 +1,31 @@
+// Message boxes with the flag values of the original platform.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace platform {
+
+enum MessageFlags : unsigned {
+    kIconError = 0x10,
+    kIconWarning = 0x30,
+    kIconInformation = 0x40,
+};
+
+// Where message boxes go; the default shows a real QMessageBox.
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void Show(QWidget* owner, const std::string& text, const std::string& caption,
+                      unsigned flags) = 0;
+};
+
+// Shows a modal box with one OK button and the icon named by flags.
+void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                 unsigned flags);
+
+// Swaps the sink, for tests; null restores the real box. Answers the old one.
+MessageSink* SetMessageSink(MessageSink* sink);
+
+}  // namespace platform

@@ -1,0 +1,240 @@
+#include "platform/StringGrid.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "platform/Text.h"
+
+namespace platform {
+
+namespace {
+
+const std::string kEmpty;
+
+// Cells are painted by the grid's draw-cell handler, never by the style.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(StringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        CellState state;
+        state.Selected = option.state & QStyle::State_Selected;
+        state.Focused = option.state & QStyle::State_HasFocus;
+        const int row = index.row() + grid_->Model().HeaderRows();
+        state.Fixed = row < grid_->FixedRows();
+        painter->save();
+        painter->fillRect(option.rect, option.palette.base());
+        grid_->PaintCell(*painter, index.column(), row, option.rect, state);
+        painter->restore();
+    }
+
+private:
+    StringGrid* grid_;
+};
+
+// The header row: fixed row 0, drawn by the same handler.
+class FixedRowHeader final : public QHeaderView {
+public:
+    explicit FixedRowHeader(StringGrid* grid) : QHeaderView(Qt::Horizontal, grid), grid_(grid) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        if (!rect.isValid()) return;
+        CellState state;
+        state.Fixed = true;
+        painter->save();
+        painter->fillRect(rect, palette().button());
+        grid_->PaintCell(*painter, section, 0, rect, state);
+        painter->setPen(palette().mid().color());
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->restore();
+    }
+
+private:
+    StringGrid* grid_;
+};
+
+}  // namespace
+
+void StringGridModel::Resize(int cols, int rows) {
+    cols = std::max(cols, 0);
+    rows = std::max(rows, 0);
+    if (cols == cols_ && rows == rows_) return;
+    beginResetModel();
+    if (cols == cols_) {
+        cells_.resize(static_cast<size_t>(cols) * rows);
+    } else {
+        // Keep what fits, like a grid whose column count changes.
+        std::vector<std::string> next(static_cast<size_t>(cols) * rows);
+        const int keepCols = std::min(cols, cols_);
+        const int keepRows = std::min(rows, rows_);
+        for (int r = 0; r < keepRows; ++r)
+            for (int c = 0; c < keepCols; ++c)
+                next[static_cast<size_t>(r) * cols + c] = std::move(cells_[Offset(c, r)]);
+        cells_ = std::move(next);
+    }
+    cols_ = cols;
+    rows_ = rows;
+    endResetModel();
+}
+
+void StringGridModel::SetFixedRows(int fixed) {
+    fixed = std::max(fixed, 0);
+    if (fixed == fixedRows_) return;
+    beginResetModel();
+    fixedRows_ = fixed;
+    endResetModel();
+}
+
+const std::string& StringGridModel::Cell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
+    return cells_[Offset(col, row)];
+}
+
+void StringGridModel::SetCell(int col, int row, std::string text) {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+    cells_[Offset(col, row)] = std::move(text);
+}
+
+void StringGridModel::ClearCells() {
+    for (std::string& cell : cells_) cell.clear();
+}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : std::max(rows_ - HeaderRows(), 0);
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : cols_;
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    return ToQ(Cell(index.column(), index.row() + HeaderRows()));
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Horizontal && HeaderRows() > 0) return ToQ(Cell(section, 0));
+    return {};
+}
+
+StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
+    setModel(&model_);
+    setHorizontalHeader(new FixedRowHeader(this));
+    setItemDelegate(new CellDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setMinimumSectionSize(1);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setShowGrid(true);
+    SetDefaultRowHeight(defaultRowHeight_);
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
+}
+
+void StringGrid::SetColCount(int cols) { model_.Resize(cols, model_.RowCount()); }
+
+void StringGrid::SetRowCount(int rows) { model_.Resize(model_.ColCount(), rows); }
+
+void StringGrid::SetDefaultColWidth(int width) {
+    defaultColWidth_ = std::max(width, 1);
+    ApplyColumnWidths();
+}
+
+void StringGrid::SetDefaultRowHeight(int height) {
+    defaultRowHeight_ = std::max(height, 1);
+    verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+    horizontalHeader()->setFixedHeight(defaultRowHeight_);
+}
+
+void StringGrid::ApplyColumnWidths() {
+    QHeaderView* header = horizontalHeader();
+    header->setDefaultSectionSize(defaultColWidth_);
+    for (int c = 0; c < model_.ColCount(); ++c) header->resizeSection(c, defaultColWidth_);
+}
+
+void StringGrid::SetCells(int col, int row, std::string text) {
+    model_.SetCell(col, row, std::move(text));
+    ContentChanged();
+}
+
+void StringGrid::ClearCells() {
+    model_.ClearCells();
+    ContentChanged();
+}
+
+void StringGrid::ContentChanged() {
+    // Coalesced: one redraw however many cells change before the next paint.
+    if (updatePending_) return;
+    updatePending_ = true;
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    updatePending_ = false;
+    QTableView::paintEvent(event);
+}
+
+GridRect StringGrid::Selection() const {
+    GridRect rect;
+    rect.Left = 0;
+    rect.Right = model_.ColCount() - 1;
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection) return rect;
+    int top = -1;
+    int bottom = -1;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (top < 0 || range.top() < top) top = range.top();
+        if (range.bottom() > bottom) bottom = range.bottom();
+    }
+    if (top < 0) {
+        rect.Top = model_.HeaderRows();
+        rect.Bottom = rect.Top - 1;
+        return rect;
+    }
+    rect.Top = top + model_.HeaderRows();
+    rect.Bottom = bottom + model_.HeaderRows();
+    return rect;
+}
+
+void StringGrid::SetSelection(const GridRect& rect) {
+    QItemSelectionModel* selection = selectionModel();
+    selection->clearSelection();
+    const int header = model_.HeaderRows();
+    const int top = std::max(rect.Top - header, 0);
+    const int bottom = std::min(rect.Bottom - header, model_.rowCount() - 1);
+    if (bottom < top || model_.ColCount() == 0) return;
+    QItemSelection range(model_.index(top, 0), model_.index(bottom, model_.ColCount() - 1));
+    selection->select(range, QItemSelectionModel::Select);
+    selection->setCurrentIndex(model_.index(top, 0), QItemSelectionModel::NoUpdate);
+}
+
+void StringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rect,
+                           CellState state) const {
+    if (drawCell_) {
+        drawCell_(painter, col, row, rect, state);
+        return;
+    }
+    painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     ToQ(Cells(col, row)));
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    if (keyDown_) keyDown_(event->key(), event->modifiers());
+    // The key goes on to the grid as usual.
+    QTableView::keyPressEvent(event);
+}
+
+}  // namespace platform

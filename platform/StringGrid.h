@@ -1,0 +1,112 @@
+// A string grid in the vocabulary of the form: ColCount, RowCount, FixedRows,
+// DefaultColWidth, Cells(c, r), Selection. Cells live in one flat vector in
+// the model, never as item objects, so 100,000 rows stay cheap. The first
+// fixed row is drawn as the header, so it stays in place while rows scroll.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct GridRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = -1;
+    int Bottom = -1;
+};
+
+struct CellState {
+    bool Selected = false;
+    bool Focused = false;
+    bool Fixed = false;
+};
+
+class StringGridModel : public QAbstractTableModel {
+public:
+    int ColCount() const { return cols_; }
+    int RowCount() const { return rows_; }
+    int FixedRows() const { return fixedRows_; }
+    void Resize(int cols, int rows);
+    void SetFixedRows(int fixed);
+
+    const std::string& Cell(int col, int row) const;
+    void SetCell(int col, int row, std::string text);
+    void ClearCells();
+
+    // QAbstractTableModel, in model rows (grid rows below the header).
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Grid row of a model row and back.
+    int HeaderRows() const { return fixedRows_ > 0 ? 1 : 0; }
+
+private:
+    size_t Offset(int col, int row) const { return static_cast<size_t>(row) * cols_ + col; }
+
+    int cols_ = 0;
+    int rows_ = 0;
+    int fixedRows_ = 0;
+    std::vector<std::string> cells_;
+};
+
+class StringGrid : public QTableView {
+public:
+    using DrawCellHandler =
+        std::function<void(QPainter&, int col, int row, const QRect& rect, CellState state)>;
+    using KeyDownHandler = std::function<void(int key, Qt::KeyboardModifiers modifiers)>;
+
+    explicit StringGrid(QWidget* parent = nullptr);
+
+    int ColCount() const { return model_.ColCount(); }
+    void SetColCount(int cols);
+    int RowCount() const { return model_.RowCount(); }
+    void SetRowCount(int rows);
+    int FixedRows() const { return model_.FixedRows(); }
+    void SetFixedRows(int fixed) { model_.SetFixedRows(fixed); }
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int width);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int height);
+
+    const std::string& Cells(int col, int row) const { return model_.Cell(col, row); }
+    void SetCells(int col, int row, std::string text);
+    // Every cell emptied; the size stays.
+    void ClearCells();
+
+    // The selected grid rows (Top to Bottom), all columns; Bottom < Top when
+    // nothing is selected.
+    GridRect Selection() const;
+    void SetSelection(const GridRect& rect);
+
+    void SetDrawCellHandler(DrawCellHandler handler) { drawCell_ = std::move(handler); }
+    void SetKeyDownHandler(KeyDownHandler handler) { keyDown_ = std::move(handler); }
+
+    // Paints one cell through the handler (or plainly when none is set).
+    void PaintCell(QPainter& painter, int col, int row, const QRect& rect, CellState state) const;
+
+    const StringGridModel& Model() const { return model_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ApplyColumnWidths();
+    void ContentChanged();
+
+    StringGridModel model_;
+    int defaultColWidth_ = 64;
+    int defaultRowHeight_ = 24;
+    bool updatePending_ = false;
+    DrawCellHandler drawCell_;
+    KeyDownHandler keyDown_;
+};
+
+}  // namespace platform
