@@ -2,6 +2,8 @@
 // and that many packet bytes, back to back (docs/dump-format.md).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -21,13 +23,23 @@ struct Entry {
     std::vector<uint8_t> bytes;
 };
 
+// The tag and the big-endian length that precede a packet. Header-only so
+// writers that link nothing of the codec (the log window) share it.
+inline std::array<uint8_t, kEntryHeaderSize> EntryHeader(uint32_t length) {
+    return {kEntryTag, static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
+            static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+}
+
 // Appends one encoded entry to out.
 void AppendEntry(std::vector<uint8_t>& out, const uint8_t* data, uint32_t length);
 
 // Incremental framing of a byte stream (the listen feed): feed bytes as they
 // come, pop complete entries; a bad tag or length is a permanent error.
+// Amortised O(1) per byte; a bad header fails as soon as its five bytes are
+// in, so a huge declared length is never waited for.
 class Framer {
 public:
+    // Ignored once the framer has failed.
     void Feed(const uint8_t* data, size_t length);
     // The next complete entry, or nullopt when more bytes are needed or the
     // stream is in error.
@@ -36,8 +48,16 @@ public:
     const std::string& Error() const { return error_; }
     // True when bytes of an unfinished entry are pending (a torn end).
     bool HasPartial() const;
+    // The stream has ended: a pending partial entry becomes the error.
+    // Answers false when the stream did not end cleanly.
+    bool Finish();
 
 private:
+    size_t Available() const { return pending_.size() - consumed_; }
+    void CheckHeader();
+    void Fail(std::string message);
+    void Compact();
+
     std::vector<uint8_t> pending_;
     size_t consumed_ = 0;
     uint64_t nextIndex_ = 0;
@@ -54,15 +74,33 @@ public:
     FileReader& operator=(const FileReader&) = delete;
 
     // The next entry; false at a clean end of file or on an error, which
-    // Error() then describes naming the entry and its offset.
+    // Error() then describes naming the entry and its offset. The bytes of
+    // entry are reused, so reading a file costs its largest entry.
     bool Next(Entry& entry);
+    bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
 
 private:
+    bool ReadPacket(Entry& entry, uint32_t length);
+    void Fail(std::string message);
+
     std::FILE* file_ = nullptr;
     uint64_t index_ = 0;
     uint64_t offset_ = 0;
+    std::optional<uint64_t> size_;  // for regular files
     std::string error_;
 };
+
+// The messages of the reader and the framer, shared so both say the same.
+namespace message {
+std::string BadTag(uint64_t index, uint64_t offset, uint8_t tag);
+std::string TooLong(uint64_t index, uint64_t offset, uint32_t length);
+std::string TornHeader(uint64_t index, uint64_t offset, size_t have);
+// where: "file" or "stream".
+std::string PastEnd(uint64_t index, uint64_t offset, uint32_t length, uint64_t left,
+                    const char* where);
+std::string ReadError(uint64_t index, uint64_t offset, int error);
+std::string CannotOpen(const std::string& path, int error);
+}  // namespace message
 
 }  // namespace dump

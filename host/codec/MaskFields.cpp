@@ -1,0 +1,32 @@
+#include "host/codec/MaskFields.h"
+
+#include <string>
+
+const char* const kMaskFields =
+    "password,password_in,password_old,password_out,password2,password1,password_reset,"
+    "password_old_reset,auth_password,author_op_password,author_password,bCustPwd,bk_password,"
+    "bondaccount1pass,bondaccount2pass,bondaccountpass,combine_password,entrust_password,"
+    "fund_password,ftp_password,fund_pwd,fund_pwd_old,fundpwd,fundpwd_old,new_password,"
+    "old_password,query_password,querypwd,querypwd_old,sCustPwd,sCustPwd2,secu_fundpwd,sNewPwd,"
+    "sOldPwd,tmp_password,fundpwd_reset,querypwd_reset,fundpwd_old_reset,querypwd_old_reset,"
+    "bk_password_t,fund_password_old,fund_password_new,auditop_password,bk_password_new,"
+    "bk_password_new_t,bank_password,op_password,urgent_password";
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace
+
+// The comma-framed search of the window's rule: whole names only, and a
+// name that itself spans several listed names is masked as well.
+bool IsMaskedFieldName(std::string_view name) {
+    if (name.empty()) return false;
+    static const std::string list = "," + Lower(kMaskFields) + ",";
+    return list.find("," + Lower(name) + ",") != std::string::npos;
+}
