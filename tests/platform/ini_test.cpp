@@ -22,6 +22,7 @@ struct Shape {
     const char* key;
     std::optional<std::string> expected;
 };
+void PrintTo(const Shape& c, std::ostream* os) { *os << c.name; }
 
 class IniShapeTest : public ::testing::TestWithParam<Shape> {};
 
