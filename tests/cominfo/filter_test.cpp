@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -166,6 +167,13 @@ TEST_F(FilterFileTest, BlankPathMeansTheFileBesideTheExecutable) {
         blankPath.LoadFromIni(blank);
         EXPECT_EQ(blankPath.Functions(), explicitPath.Functions());
     }
+}
+
+TEST(FilterSampleTest, HostSampleLeavesOutTheDemoHeartbeats) {
+    const char* source = std::getenv("COMMLOG_SOURCE_DIR");
+    if (!source) GTEST_SKIP() << "COMMLOG_SOURCE_DIR not set (run through ctest)";
+    TCommFilter filter(std::string(source) + "/host/filter_log.ini");
+    EXPECT_EQ(filter.Functions(), (Texts{"1000", "1001"}));
 }
 
 TEST_F(FilterFileTest, HundredThousandPatternsAreLoadedSortedAndOnce) {
