@@ -149,6 +149,11 @@ private:
     IBizUnpacker* BodyUnpackerFor(uint8_t firstByte) const;
     bool IsMasked(const std::string& name) const;
     int32_t ClampedIndex(int32_t index) const;
+    // Width of the window with its frame; the column width rule uses it.
+    int OuterWidth() const;
+    void PlaceOverOwner();
+    void ShowEmptyEntry(int32_t index);
+    void BlankValueLabels();
     void Repaint();
 
     // What the record on display needs for its other body once the header

@@ -140,16 +140,37 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setShowGrid(true);
     SetDefaultRowHeight(defaultRowHeight_);
+    SyncProperties();
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
 }
 
-void StringGrid::SetColCount(int cols) { model_.Resize(cols, model_.RowCount()); }
+void StringGrid::SetColCount(int cols) {
+    model_.Resize(cols, model_.RowCount());
+    SyncProperties();
+}
 
-void StringGrid::SetRowCount(int rows) { model_.Resize(model_.ColCount(), rows); }
+void StringGrid::SetRowCount(int rows) {
+    model_.Resize(model_.ColCount(), rows);
+    SyncProperties();
+}
+
+void StringGrid::SetFixedRows(int fixed) {
+    model_.SetFixedRows(fixed);
+    SyncProperties();
+}
+
+void StringGrid::SyncProperties() {
+    // Hosts and tools read the grid's shape without knowing this class.
+    setProperty("ColCount", model_.ColCount());
+    setProperty("RowCount", model_.RowCount());
+    setProperty("FixedRows", model_.FixedRows());
+    setProperty("DefaultColWidth", defaultColWidth_);
+}
 
 void StringGrid::SetDefaultColWidth(int width) {
     defaultColWidth_ = std::max(width, 1);
     ApplyColumnWidths();
+    SyncProperties();
 }
 
 void StringGrid::SetDefaultRowHeight(int height) {

@@ -69,7 +69,7 @@ public:
     int RowCount() const { return model_.RowCount(); }
     void SetRowCount(int rows);
     int FixedRows() const { return model_.FixedRows(); }
-    void SetFixedRows(int fixed) { model_.SetFixedRows(fixed); }
+    void SetFixedRows(int fixed);
     int DefaultColWidth() const { return defaultColWidth_; }
     void SetDefaultColWidth(int width);
     int DefaultRowHeight() const { return defaultRowHeight_; }
@@ -99,6 +99,7 @@ protected:
 
 private:
     void ApplyColumnWidths();
+    void SyncProperties();
     void ContentChanged();
 
     StringGridModel model_;

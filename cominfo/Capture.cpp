@@ -1,0 +1,79 @@
+// Creation and destruction of the window's state, the store and capture.
+#include <string>
+
+#include "host/codec/MaskFields.h"
+#include "cominfo/TCommFilter.h"
+#include "cominfo/TfrmComminfo.h"
+#include "platform/EventGuard.h"
+#include "platform/Paths.h"
+#include "platform/Repaint.h"
+#include "platform/Text.h"
+
+void TfrmComminfo::FormCreate() {
+    FLogFile.clear();
+    FMaxRecords = 10;
+    FRecords.ReleaseAll();
+    FFilter = new TCommFilter();
+    QPalette pal = RzGroupBox1->palette();
+    pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+    RzGroupBox1->setPalette(pal);
+    FMaskFields = kMaskFields;
+}
+
+void TfrmComminfo::FormDestroy() {
+    FRecords.ReleaseAll();
+    delete FFilter;
+    FFilter = nullptr;
+}
+
+void TfrmComminfo::Repaint() {
+    platform::RepaintNow(this, [this] { platform::Guarded(this, [this] { FormPaint(); }); });
+}
+
+void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
+    if (!FLogEnabled) return;
+    if (FPacketUnpacker && FFilter) {
+        FPacketUnpacker->Unpack(packet, length);
+        FUnpackerHoldsShown = false;
+        if (FFilter->Matches(std::to_string(FPacketUnpacker->GetFunctionNo()))) return;
+    }
+    if (FRecords.Count() >= FMaxRecords) FRecords.ReleaseOldest();
+    FRecords.Append(packet, length);
+    countpos->setText(platform::ToQ(std::to_string(FCurIndex + 1) + "/" +
+                                    std::to_string(FRecords.Count())));
+    countpos->adjustSize();
+    if (isVisible() && atutoroll->isChecked()) {
+        FCurIndex = FRecords.Count() - 1;
+        Repaint();
+    }
+}
+
+void TfrmComminfo::SetMaxRecords(int32_t count) {
+    if (count < 1) {
+        FMaxRecords = 10;
+        return;
+    }
+    FMaxRecords = count;
+    while (FRecords.Count() > count) FRecords.ReleaseNewest();
+    if (!FRecords.Empty()) {
+        FCurIndex = 1;
+        Repaint();
+    }
+}
+
+void TfrmComminfo::EmptyStore() { FRecords.ReleaseAll(); }
+
+void TfrmComminfo::SetLogFile(const std::string& path) {
+    FLogFile.clear();
+    try {
+        if (platform::FileExists(path)) {
+            FLogFile = path;
+            return;
+        }
+        const std::string dir = platform::DirectoryPart(path);
+        if (platform::IsBlank(dir)) return;
+        if (platform::DirectoryExists(dir) || platform::ForceDirectories(dir)) FLogFile = path;
+    } catch (...) {
+        FLogFile.clear();
+    }
+}

@@ -1,0 +1,248 @@
+// Showing the record at FCurIndex: its header, its main body or its other body.
+#include <cstring>
+#include <string>
+
+#include "host/codec/MaskFields.h"
+#include "cominfo/TfrmComminfo.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr int32_t kFileDataFunction = 9999;
+constexpr const char* kMasked = "******";
+
+std::string Dec(int64_t value) { return std::to_string(value); }
+
+}  // namespace
+
+void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
+    label->setText(platform::ToQ(text));
+    if (label != edterrinfo) label->adjustSize();
+}
+
+void TfrmComminfo::FormPaint() {
+    if (FRecords.Empty()) return;
+    ClearGrid();
+    ShowRecord(FCurIndex);
+}
+
+void TfrmComminfo::ClearGrid() { StringGrid1->ClearCells(); }
+
+int32_t TfrmComminfo::ClampedIndex(int32_t index) const {
+    const int32_t count = FRecords.Count();
+    if (index > count - 1) index = count - 1;
+    if (index < 0) index = 0;
+    return index;
+}
+
+IBizUnpacker* TfrmComminfo::BodyUnpackerFor(uint8_t firstByte) const {
+    return (firstByte >= 0x21 && firstByte <= 0x2F) ? FBiz2Unpacker : FBiz1Unpacker;
+}
+
+bool TfrmComminfo::IsMasked(const std::string& name) const {
+    const std::string list = "," + platform::AsciiLower(FMaskFields) + ",";
+    return list.find("," + platform::AsciiLower(name) + ",") != std::string::npos;
+}
+
+void TfrmComminfo::ShowEmptyEntry(int32_t index) {
+    // An entry whose copy could not be allocated: nothing to read, so the
+    // labels are blanked and there is no body.
+    countpos->setText(platform::ToQ(Dec(index + 1) + " / " + Dec(FRecords.Count())));
+    countpos->adjustSize();
+    BlankValueLabels();
+    FShownPacket.clear();
+    Switchbtn->setEnabled(false);
+}
+
+void TfrmComminfo::ShowRecord(int32_t index) {
+    FOtherBody = nullptr;
+    FOtherBodyLen = 0;
+    const int32_t count = FRecords.Count();
+    if (count == 0) return;
+    index = ClampedIndex(index);
+    const PacketRecord* record = FRecords.At(index);
+    if (!record) return ShowEmptyEntry(index);
+    countpos->setText(platform::ToQ(Dec(index + 1) + " / " + Dec(count)));
+    countpos->adjustSize();
+    if (!FPacketUnpacker) return;
+
+    const bool ok = FPacketUnpacker->Unpack(record->Data, record->Size);
+    FUnpackerHoldsShown = true;
+    try {
+        FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, 54, 82);
+    } catch (...) {
+        FOtherBody = nullptr;
+    }
+    const bool hasOther = FOtherBody && FOtherBodyLen != 0;
+    Switchbtn->setEnabled(hasOther);
+    if (hasOther) {
+        // Kept so the other body can be shown after capture has moved the
+        // shared header unpacker on to newer packets.
+        FShownPacket.assign(record->Data, record->Data + record->Size);
+    } else {
+        FShownPacket.clear();
+    }
+    ShowPacketHeader(*FPacketUnpacker);
+    if (!ok) return;
+    if (FPacketUnpacker->GetFunctionNo() == kFileDataFunction) {
+        ShowFileSizeLayout(FPacketUnpacker->GetBizLength());
+        return;
+    }
+    const uint8_t* body = FPacketUnpacker->GetBizBody();
+    const int32_t length = FPacketUnpacker->GetBizLength();
+    if (!body || length == 0) return;
+    IBizUnpacker* unpacker = BodyUnpackerFor(body[0]);
+    if (!unpacker) return;
+    unpacker->Open(body, length);
+    FillBodyTable(*unpacker, *record, length);
+}
+
+void TfrmComminfo::ShowOtherBody(int32_t index) {
+    const int32_t count = FRecords.Count();
+    if (count == 0) return;
+    index = ClampedIndex(index);
+    const PacketRecord* record = FRecords.At(index);
+    if (!record) return ShowEmptyEntry(index);
+    countpos->setText(platform::ToQ(Dec(index + 1) + " / " + Dec(count)));
+    countpos->adjustSize();
+    if (!FPacketUnpacker) return;
+    if (!FUnpackerHoldsShown) {
+        // Capture has unpacked newer packets since the record was shown; the
+        // other body pointer is gone with them. Unpack the shown packet again.
+        FOtherBody = nullptr;
+        FOtherBodyLen = 0;
+        if (FShownPacket.empty()) return;
+        FPacketUnpacker->Unpack(FShownPacket.data(), static_cast<int32_t>(FShownPacket.size()));
+        FUnpackerHoldsShown = true;
+        try {
+            FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, 54, 82);
+        } catch (...) {
+            FOtherBody = nullptr;
+        }
+    }
+    ShowPacketHeader(*FPacketUnpacker);
+    if (!FOtherBody || FOtherBodyLen == 0) return;
+    IBizUnpacker* unpacker = BodyUnpackerFor(FOtherBody[0]);
+    if (!unpacker) return;
+    try {
+        unpacker->Open(FOtherBody, FOtherBodyLen);
+    } catch (...) {
+        // Dropped: what the unpacker reports afterwards decides what is shown.
+    }
+    if (unpacker->GetRowCount() <= 0) return;
+    if (FPacketUnpacker->GetFunctionNo() == kFileDataFunction) {
+        ShowFileSizeLayout(FPacketUnpacker->GetBizLength());
+        return;
+    }
+    const PacketRecord shown{FShownPacket.data(), static_cast<int32_t>(FShownPacket.size())};
+    FillBodyTable(*unpacker, FShownPacket.empty() ? *record : shown, FOtherBodyLen);
+}
+
+void TfrmComminfo::ShowFileSizeLayout(int32_t bizLength) {
+    StringGrid1->SetColCount(2);
+    StringGrid1->SetRowCount(2);
+    StringGrid1->SetDefaultColWidth(OuterWidth());
+    StringGrid1->SetCells(0, 0, "FileSize");
+    StringGrid1->SetCells(0, 1, Dec(bizLength));
+}
+
+void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record, int32_t bodyLength) {
+    SetLabel(lengthedt, Dec(record.Size));
+    SetLabel(edterrinfo, body.GetField(Variant("error_info"))->GetValue().ToText());
+    SetLabel(ar_codeedt, Dec(bodyLength));
+
+    const int32_t fields = body.GetFieldCount();
+    StringGrid1->SetColCount(fields + 1);
+    StringGrid1->SetRowCount(body.GetRowCount() + 1);
+    if (StringGrid1->RowCount() < 9) StringGrid1->SetRowCount(9);
+    const int w = OuterWidth() / std::max(StringGrid1->ColCount(), 1);
+    StringGrid1->SetDefaultColWidth(w < 80 ? 80 : w);
+    StringGrid1->SetFixedRows(1);
+    StringGrid1->SetCells(0, 0, "No.");
+    for (int32_t i = 0; i < fields; ++i)
+        StringGrid1->SetCells(i + 1, 0, body.GetField(Variant(i))->GetName());
+
+    // The mask test per column, redone only when a column's name changes.
+    std::vector<std::string> lastName;
+    std::vector<char> lastMasked;
+    body.First();
+    int32_t row = 0;
+    while (!body.Eof()) {
+        ++row;
+        StringGrid1->SetCells(0, row, Dec(row));
+        const int32_t count = body.GetFieldCount();
+        if (static_cast<int32_t>(lastName.size()) < count) {
+            lastName.resize(static_cast<size_t>(count));
+            lastMasked.resize(static_cast<size_t>(count), -1);
+        }
+        for (int32_t j = 0; j < count; ++j) {
+            const std::string name = body.GetField(Variant(j))->GetName();
+            IBizField* field = body.GetField(Variant(name));
+            std::string text;
+            if (field->GetFieldType() == 'R') {
+                text = Dec(field->GetRawLength());
+            } else {
+                text = field->GetValue().ToText();
+                auto slot = static_cast<size_t>(j);
+                if (lastMasked[slot] < 0 || lastName[slot] != name) {
+                    lastName[slot] = name;
+                    lastMasked[slot] = IsMasked(name) ? 1 : 0;
+                }
+                if (lastMasked[slot]) text = kMasked;
+            }
+            StringGrid1->SetCells(j + 1, row, std::move(text));
+        }
+        body.Next();
+    }
+}
+
+void TfrmComminfo::ShowPacketHeader(IX7CommDataUnpacker& h) {
+    SetLabel(typeedt, h.IsResponse() ? Tr("Response", "应答") : Tr("Request", "请求"));
+    SetLabel(pbsedt, Dec(h.GetPacketMark()));
+    SetLabel(senderedt, Dec(h.GetSenderMark()));
+    SetLabel(functionedt, Dec(h.GetFunctionNo()));
+    SetLabel(proedt, Dec(h.GetPriority()));
+    SetLabel(livingedt, Dec(h.GetLivingTime()));
+    SetLabel(langedt, Dec(h.GetLanguage()));
+    SetLabel(lengthedt, Dec(h.GetHeaderLength()));
+    SetLabel(retrun_codeedt, Dec(h.GetReturnCode()));
+    SetLabel(ar_codeedt, Dec(h.GetBizLength()));
+    SetLabel(edterrno, Dec(h.GetErrorNo()));
+    SetLabel(edterrinfo, h.GetErrorInfo());
+
+    // Group before the first "#", id after it; a NUL ends either text.
+    const std::string ar = h.GetARInfo();
+    auto upToNul = [](const std::string& text) { return text.substr(0, text.find('\0')); };
+    const size_t hash = ar.find('#');
+    if (hash == std::string::npos) {
+        SetLabel(edtarnm, "");
+        SetLabel(edtarno, upToNul(ar));
+    } else {
+        SetLabel(edtarnm, upToNul(ar.substr(0, hash)));
+        SetLabel(edtarno, upToNul(ar.substr(hash + 1)));
+    }
+    SetLabel(lblsystemno, Dec(h.GetSystemNo()));
+    // The jump-to box has no second text property to clear here.
+}
+
+void TfrmComminfo::BlankValueLabels() {
+    for (QLabel* label : {retrun_codeedt, typeedt, pbsedt, senderedt, functionedt, proedt, livingedt,
+                          langedt, lengthedt, ar_codeedt, edterrno, edtarnm, edtarno, edterrinfo,
+                          lblsystemno})
+        SetLabel(label, "");
+}
+
+void TfrmComminfo::ResetDisplay() {
+    ClearGrid();
+    FCurIndex = 0;
+    countpos->setText("0 / 0");
+    countpos->adjustSize();
+    BlankValueLabels();
+}
+
+void TfrmComminfo::SwitchbtnClick() {
+    Switchbtn->setEnabled(false);
+    if (FRecords.Empty()) return;
+    ClearGrid();
+    ShowOtherBody(FCurIndex);
+}

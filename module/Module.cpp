@@ -1,0 +1,136 @@
+#include "module/Module.h"
+
+#include "ObjectPool.h"
+#include "USysConfigInterface.h"
+#include "X7CommObject.h"
+#include "platform/CommandLine.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+
+namespace module {
+
+QPointer<TfrmComminfo> frmComminfo;
+ITranslator* GTranslator = nullptr;
+
+namespace {
+
+// Holds one reference to the registry for as long as Init runs.
+class RegistryReference {
+public:
+    explicit RegistryReference(IServiceRegistry& host) : host_(host) { host_.AddRef(); }
+    ~RegistryReference() { host_.Release(); }
+    RegistryReference(const RegistryReference&) = delete;
+    RegistryReference& operator=(const RegistryReference&) = delete;
+
+private:
+    IServiceRegistry& host_;
+};
+
+template <class Service>
+Service* Lookup(IServiceRegistry& host, std::u16string_view name) {
+    return static_cast<Service*>(host.GetService(name));
+}
+
+void ReleaseUnpackers(TfrmComminfo& form) {
+    if (!form.FObjectPool) return;
+    if (form.FPacketUnpacker) form.FObjectPool->ReleaseObject(form.FPacketUnpacker);
+    if (form.FBiz1Unpacker) form.FObjectPool->ReleaseObject(form.FBiz1Unpacker);
+    if (form.FBiz2Unpacker) form.FObjectPool->ReleaseObject(form.FBiz2Unpacker);
+    form.FPacketUnpacker = nullptr;
+    form.FBiz1Unpacker = nullptr;
+    form.FBiz2Unpacker = nullptr;
+}
+
+void CreateUnpackers(TfrmComminfo& form, IObjectPool& pool) {
+    form.FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(pool.CreateObject("TX7CommDataUnpacker"));
+    form.FBiz1Unpacker = static_cast<IBizUnpacker*>(pool.CreateObject("TBiz1Unpacker"));
+    form.FBiz2Unpacker = static_cast<IBizUnpacker*>(pool.CreateObject("TBiz2Unpacker"));
+}
+
+void SetBanner(QLabel* label, const std::string& text) {
+    if (!platform::IsBlank(text)) label->setText(platform::ToQ(text));
+}
+
+}  // namespace
+
+bool HasCmdSwitch(const std::string& sw) {
+    for (const std::string& argument : platform::CommandLineArguments())
+        if (platform::EqualsIgnoreCase(argument, sw)) return true;
+    return false;
+}
+
+void OnCommData(const void* data, int32_t length, int32_t) {
+    if (!data || length == 0 || !frmComminfo) return;
+    try {
+        frmComminfo->AddPacket(data, length);
+    } catch (...) {
+        // Nothing may unwind into the host's channel.
+    }
+}
+
+bool Init(QWidget* owner, IServiceRegistry* host) {
+    if (!host) return false;
+    RegistryReference reference(*host);
+    GTranslator = Lookup<ITranslator>(*host, u"Internationalization");
+    if (!HasCmdSwitch(kNetTapSwitch)) return false;
+    if (!frmComminfo) frmComminfo = new TfrmComminfo(owner);
+    if (!frmComminfo) return false;
+    TfrmComminfo& form = *frmComminfo;
+
+    if (auto* config = Lookup<IConfig>(*host, u"Config"))
+        form.SetLogFile(config->ReadValue("LogFile").ToText());
+
+    // A second Init hands the earlier unpackers back before making new ones.
+    ReleaseUnpackers(form);
+    form.FObjectPool = Lookup<IObjectPool>(*host, u"ObjectPool");
+    form.FTranslator = GTranslator;
+    if (form.FObjectPool) CreateUnpackers(form, *form.FObjectPool);
+
+    form.FComm = Lookup<IX7Comm>(*host, u"X7Comm");
+    if (form.FComm) form.FComm->SetPacketCallback(&OnCommData, 0);
+
+    form.atutoroll->setChecked(true);
+
+    std::string title;
+    std::string subtitle;
+    if (auto* sysIni = Lookup<ISysIniConfig>(*host, u"SysIniConfig")) {
+        title = sysIni->GetBannerTitle();
+        subtitle = sysIni->GetBannerSubtitle();
+    }
+    SetBanner(form.RzLabel6, title);
+    SetBanner(form.RzLabel7, subtitle);
+    return true;
+}
+
+void Uninit() {
+    if (!frmComminfo) return;
+    TfrmComminfo* form = frmComminfo;
+    if (form->FComm) form->FComm->SetPacketCallback(nullptr, 0);
+    ReleaseUnpackers(*form);
+    delete form;
+    frmComminfo = nullptr;
+}
+
+bool ShowCommForm() {
+    if (HasCmdSwitch(kNetTapSwitch)) {
+        if (!frmComminfo) return false;
+        frmComminfo->show();
+        frmComminfo->raise();
+        frmComminfo->activateWindow();
+        return frmComminfo->isVisible();
+    }
+    const std::string caption = GTranslator ? GTranslator->Translate("warning", "警告") : "警告";
+    const std::string text = GTranslator
+                                 ? GTranslator->Translate("noRitViewLog", "对不起,你无权查看通讯日志。")
+                                 : "对不起,你无权查看通讯日志。";
+    platform::ShowMessage(nullptr, text, caption, platform::kIconWarning);
+    return false;
+}
+
+void SetLogNum(bool enabled, int32_t count) {
+    if (!frmComminfo) return;
+    frmComminfo->FLogEnabled = enabled;
+    frmComminfo->SetMaxRecords(count);
+}
+
+}  // namespace module
