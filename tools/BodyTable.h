@@ -1,0 +1,18 @@
+// Reading an opened body unpacker into cell texts, with the window's rules:
+// raw fields show their length, password-like fields "******".
+#pragma once
+
+#include "CollectObject.h"
+#include "tools/DecodedEntry.h"
+
+namespace dumptool {
+
+constexpr const char* kMaskedText = "******";
+
+// The text of one cell of the current row.
+std::string CellText(IBizField& field, bool showSecrets);
+
+// Every row from the first; may throw what the unpacker throws.
+Table ReadTable(IBizUnpacker& body, bool showSecrets);
+
+}  // namespace dumptool

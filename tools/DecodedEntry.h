@@ -1,0 +1,57 @@
+// One dump entry as commlog-dump prints it: header values, bodies as tables
+// of cell texts (secrets already masked), and a note when it did not decode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/codec/DumpFormat.h"
+
+namespace dumptool {
+
+struct Table {
+    std::vector<std::string> fields;
+    std::vector<std::vector<std::string>> rows;  // each row has fields.size() cells
+};
+
+// The values the header unpacker answers, under the names printed.
+struct HeaderValues {
+    int32_t FunctionNo = 0;
+    int32_t SenderMark = 0;
+    int32_t ReturnCode = 0;
+    int32_t PacketMark = 0;
+    bool IsResponse = false;
+    uint8_t Priority = 0;
+    uint8_t Language = 0;
+    int32_t LivingTime = 0;
+    int32_t ErrorNo = 0;
+    std::string ErrorInfo;
+    std::string ARInfo;
+    int32_t SystemNo = 0;
+    int32_t HeaderLength = 0;
+    int32_t BizLength = 0;
+};
+
+struct DecodedEntry {
+    const dump::Entry* raw = nullptr;  // the entry's bytes, valid while printing
+    bool decoded = false;
+    std::optional<HeaderValues> header;
+    std::optional<Table> body;       // file data gives the one-cell FileSize table
+    std::optional<Table> otherBody;
+    std::string note;  // why it did not decode, or empty
+};
+
+// The header values as (name, text) pairs in print order; numbers decimal,
+// IsResponse true or false.
+struct HeaderItem {
+    const char* name;
+    std::string text;
+    bool isText;  // ErrorInfo and ARInfo: texts, the others numbers or bool
+};
+std::vector<HeaderItem> HeaderItems(const HeaderValues& header);
+// The names alone, for column headings.
+std::vector<const char*> HeaderNames();
+
+}  // namespace dumptool
