@@ -1,0 +1,95 @@
+// Saving records to a dump file: all of them to the configured file, or the
+// one on display to a file chosen in the save dialog.
+#include <optional>
+
+#include "cominfo/TfrmComminfo.h"
+#include "host/codec/DumpFormat.h"
+#include "platform/DumpFile.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+
+namespace {
+
+constexpr const char* kOpenFailedText = "打开日志文件出错,文件可能被锁定!";
+constexpr const char* kSavedText = "日志保存成功!";
+constexpr const char* kFailedText = "日志保存出现异常，保存失败!";
+constexpr const char* kHintCaption = "提示";
+constexpr const char* kWarningCaption = "警告";
+
+void ShowOutcome(QWidget* owner, bool saved) {
+    if (saved) {
+        platform::ShowMessage(owner, kSavedText, kHintCaption, platform::kIconInformation);
+    } else {
+        platform::ShowMessage(owner, kFailedText, kWarningCaption, platform::kIconWarning);
+    }
+}
+
+}  // namespace
+
+// An empty entry has no packet: it writes nothing rather than a tag without
+// its length, which would leave a torn entry in the file.
+void TfrmComminfo::WriteRecord(platform::DumpStream& stream, int32_t index) {
+    const PacketRecord* record = FRecords.At(index);
+    if (!record) return;
+    const auto header = dump::EntryHeader(static_cast<uint32_t>(record->Size));
+    stream.Write(header.data(), header.size());
+    stream.Write(record->Data, static_cast<size_t>(record->Size));
+}
+
+// Success is told only once the file is flushed, synced and closed. A store
+// with empty entries saves every real record and is still told as a failure:
+// the file does not hold every entry.
+void TfrmComminfo::SaveAllRecords(platform::DumpStream& stream) {
+    if (FRecords.Empty()) return;
+    bool complete = true;
+    try {
+        for (int32_t i = 0; i < FRecords.Count(); ++i) {
+            if (FRecords.IsEmptyEntry(i)) {
+                complete = false;
+                continue;
+            }
+            WriteRecord(stream, i);
+        }
+        stream.Finish();
+    } catch (...) {
+        complete = false;
+    }
+    ShowOutcome(this, complete);
+}
+
+void TfrmComminfo::SaveCurrentRecord(platform::DumpStream& stream) {
+    if (FRecords.Empty()) return;
+    if (FCurIndex > FRecords.Count() - 1) FCurIndex = FRecords.Count() - 1;
+    if (FCurIndex < 0) FCurIndex = 0;
+    bool saved = !FRecords.IsEmptyEntry(FCurIndex);
+    if (saved) {
+        try {
+            WriteRecord(stream, FCurIndex);
+            stream.Finish();
+        } catch (...) {
+            saved = false;
+        }
+    }
+    ShowOutcome(this, saved);
+}
+
+// In the dialog mode a file that cannot be opened is not caught here: the
+// event guard around every handler reports the file and the reason.
+void TfrmComminfo::savebtnClick() {
+    if (!FLogFile.empty()) {
+        std::optional<platform::DumpStream> stream;
+        try {
+            stream.emplace(FLogFile);
+        } catch (const platform::DumpFileError&) {
+            platform::ShowMessage(this, kOpenFailedText, kHintCaption, platform::kIconInformation);
+            return;
+        }
+        SaveAllRecords(*stream);
+        return;
+    }
+    if (!SaveDialog1) return;
+    const std::optional<std::string> chosen = SaveDialog1->Execute();
+    if (!chosen || platform::IsBlank(*chosen)) return;
+    platform::DumpStream stream(*chosen);
+    SaveCurrentRecord(stream);
+}
