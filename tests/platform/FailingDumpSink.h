@@ -1,0 +1,80 @@
+// A dump device for tests: takes bytes up to a capacity, then fails like a
+// full disk; can split writes, interrupt them, or fail the sync or close.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/DumpFile.h"
+
+namespace fake {
+
+struct DeviceState {
+    size_t capacity = std::numeric_limits<size_t>::max();
+    size_t maxChunk = std::numeric_limits<size_t>::max();  // bytes taken per write call
+    bool interruptEveryOther = false;                        // EINTR before each real write
+    bool writeZero = false;                                  // answers 0 instead of failing
+    int syncError = 0;
+    int closeError = 0;
+
+    std::vector<uint8_t> bytes;  // what reached the device
+    int writeCalls = 0;
+    int syncCalls = 0;
+    int closeCalls = 0;
+};
+
+class FailingDumpSink final : public platform::DumpSink {
+public:
+    explicit FailingDumpSink(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
+
+    ssize_t Write(const void* data, size_t size) override {
+        DeviceState& s = *state_;
+        ++s.writeCalls;
+        if (s.interruptEveryOther && (interrupted_ = !interrupted_)) {
+            errno = EINTR;
+            return -1;
+        }
+        if (s.writeZero) return 0;
+        const size_t room = s.capacity - s.bytes.size();
+        if (room == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        const size_t n = std::min({size, room, s.maxChunk});
+        const auto* p = static_cast<const uint8_t*>(data);
+        s.bytes.insert(s.bytes.end(), p, p + n);
+        return static_cast<ssize_t>(n);
+    }
+
+    int Sync() override {
+        ++state_->syncCalls;
+        return Answer(state_->syncError);
+    }
+
+    int Close() override {
+        ++state_->closeCalls;
+        return Answer(state_->closeError);
+    }
+
+private:
+    static int Answer(int error) {
+        if (error == 0) return 0;
+        errno = error;
+        return -1;
+    }
+
+    std::shared_ptr<DeviceState> state_;
+    bool interrupted_ = false;
+};
+
+inline std::unique_ptr<platform::DumpStream> StreamOn(std::shared_ptr<DeviceState> state) {
+    return std::make_unique<platform::DumpStream>(std::make_unique<FailingDumpSink>(state),
+                                                  "device.dat");
+}
+
+}  // namespace fake
