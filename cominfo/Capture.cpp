@@ -20,7 +20,25 @@ void TfrmComminfo::FormCreate() {
     FMaskFields = kMaskFields;
 }
 
+void TfrmComminfo::UnregisterCallback() {
+    if (FComm) FComm->SetPacketCallback(nullptr, 0);
+    FComm = nullptr;
+}
+
+void TfrmComminfo::ReleaseUnpackers() {
+    if (FObjectPool) {
+        if (FPacketUnpacker) FObjectPool->ReleaseObject(FPacketUnpacker);
+        if (FBiz1Unpacker) FObjectPool->ReleaseObject(FBiz1Unpacker);
+        if (FBiz2Unpacker) FObjectPool->ReleaseObject(FBiz2Unpacker);
+    }
+    FPacketUnpacker = nullptr;
+    FBiz1Unpacker = nullptr;
+    FBiz2Unpacker = nullptr;
+}
+
 void TfrmComminfo::FormDestroy() {
+    UnregisterCallback();
+    ReleaseUnpackers();
     FRecords.ReleaseAll();
     delete FFilter;
     FFilter = nullptr;

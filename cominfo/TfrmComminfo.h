@@ -74,6 +74,11 @@ public:
     void SaveCurrentRecord(platform::DumpStream& stream);
     void WriteRecord(platform::DumpStream& stream, int32_t index);
 
+    // Lets go of the host's channel and unpackers; Uninit calls these, and
+    // so does a window freed with its owner before Uninit.
+    void UnregisterCallback();
+    void ReleaseUnpackers();
+
     // Seam for tests and hosts that answer the save dialog themselves.
     void SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog);
 

@@ -31,16 +31,6 @@ Service* Lookup(IServiceRegistry& host, std::u16string_view name) {
     return static_cast<Service*>(host.GetService(name));
 }
 
-void ReleaseUnpackers(TfrmComminfo& form) {
-    if (!form.FObjectPool) return;
-    if (form.FPacketUnpacker) form.FObjectPool->ReleaseObject(form.FPacketUnpacker);
-    if (form.FBiz1Unpacker) form.FObjectPool->ReleaseObject(form.FBiz1Unpacker);
-    if (form.FBiz2Unpacker) form.FObjectPool->ReleaseObject(form.FBiz2Unpacker);
-    form.FPacketUnpacker = nullptr;
-    form.FBiz1Unpacker = nullptr;
-    form.FBiz2Unpacker = nullptr;
-}
-
 void CreateUnpackers(TfrmComminfo& form, IObjectPool& pool) {
     form.FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(pool.CreateObject("TX7CommDataUnpacker"));
     form.FBiz1Unpacker = static_cast<IBizUnpacker*>(pool.CreateObject("TBiz1Unpacker"));
@@ -81,7 +71,7 @@ bool Init(QWidget* owner, IServiceRegistry* host) {
         form.SetLogFile(config->ReadValue("LogFile").ToText());
 
     // A second Init hands the earlier unpackers back before making new ones.
-    ReleaseUnpackers(form);
+    form.ReleaseUnpackers();
     form.FObjectPool = Lookup<IObjectPool>(*host, u"ObjectPool");
     form.FTranslator = GTranslator;
     if (form.FObjectPool) CreateUnpackers(form, *form.FObjectPool);
@@ -105,8 +95,8 @@ bool Init(QWidget* owner, IServiceRegistry* host) {
 void Uninit() {
     if (!frmComminfo) return;
     TfrmComminfo* form = frmComminfo;
-    if (form->FComm) form->FComm->SetPacketCallback(nullptr, 0);
-    ReleaseUnpackers(*form);
+    form->UnregisterCallback();
+    form->ReleaseUnpackers();
     delete form;
     frmComminfo = nullptr;
 }

@@ -1,0 +1,374 @@
+#include <algorithm>
+
+#include "FormFixture.h"
+
+namespace {
+
+fake::ScriptedBody Table(std::vector<fake::ScriptedField> fields, std::vector<std::vector<Variant>> rows) {
+    fake::ScriptedBody body;
+    body.fields = std::move(fields);
+    body.rows = std::move(rows);
+    return body;
+}
+
+class DisplayTest : public FormTest {
+protected:
+    std::vector<uint8_t> BodyPacket(uint8_t first, const fake::ScriptedBody& body, int32_t fn = 1) {
+        fake::ScriptedPacket p;
+        p.functionNo = fn;
+        p.body = script.AddBody(first, body);
+        return Packet(p);
+    }
+    // Shows the only record, as a repaint does.
+    void ShowOnly(const std::vector<uint8_t>& packet) {
+        form->EmptyStore();
+        Capture(packet);
+        form->FormPaint();
+    }
+    std::vector<std::string> Row(int r) const {
+        std::vector<std::string> out;
+        for (int c = 0; c < form->StringGrid1->ColCount(); ++c) out.push_back(Cell(c, r));
+        return out;
+    }
+    bool GridEmpty() const {
+        for (int r = 0; r < form->StringGrid1->RowCount(); ++r)
+            for (int c = 0; c < form->StringGrid1->ColCount(); ++c)
+                if (!Cell(c, r).empty()) return false;
+        return true;
+    }
+};
+
+TEST_F(DisplayTest, IndexIsClampedForShowingOnly) {
+    for (int fn = 1; fn <= 5; ++fn) Capture(Packet(fn));
+    form->FCurIndex = 7;
+    form->FormPaint();
+    EXPECT_EQ(Text(form->functionedt), "5");
+    EXPECT_EQ(Text(form->countpos), "5 / 5");
+    EXPECT_EQ(form->FCurIndex, 7);
+    form->FCurIndex = -1;
+    form->FormPaint();
+    EXPECT_EQ(Text(form->functionedt), "1");
+    EXPECT_EQ(Text(form->countpos), "1 / 5");
+}
+
+TEST_F(DisplayTest, FirstByteChoosesTheBodyUnpacker) {
+    const fake::ScriptedBody body = Table({{"a"}}, {{Variant("x")}});
+    for (auto [first, kind] : std::vector<std::pair<uint8_t, std::string>>{
+             {0x21, "Biz2"}, {0x2F, "Biz2"}, {0x28, "Biz2"}, {0x20, "Biz1"}, {0x30, "Biz1"}, {0xA1, "Biz1"},
+             {0x00, "Biz1"}, {0xFF, "Biz1"}}) {
+        script.log.clear();
+        ShowOnly(BodyPacket(first, body));
+        EXPECT_EQ(script.log.back(), "Open:" + kind) << int(first);
+        EXPECT_EQ(Cell(1, 1), "x");
+    }
+}
+
+TEST_F(DisplayTest, MissingBodyUnpackerLeavesTheGridEmpty) {
+    host.pool.ReleaseObject(form->FBiz2Unpacker);
+    form->FBiz2Unpacker = nullptr;
+    ShowOnly(BodyPacket(0x21, Table({{"a"}}, {{Variant("x")}}), 77));
+    EXPECT_EQ(Text(form->functionedt), "77");
+    EXPECT_TRUE(GridEmpty());
+}
+
+TEST_F(DisplayTest, BodyTableShape) {
+    ShowOnly(BodyPacket('0', Table({{"id", 'I'}, {"name"}, {"price", 'F'}},
+                                   {{Variant(1), Variant("abc"), Variant(2.5)}, {Variant(2), Variant("de"), Variant(0.25)}})));
+    EXPECT_EQ(form->StringGrid1->ColCount(), 4);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 9);
+    EXPECT_EQ(form->StringGrid1->FixedRows(), 1);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"No.", "id", "name", "price"}));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "1", "abc", "2.5"}));
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "2", "de", "0.25"}));
+    for (int r = 3; r < 9; ++r) EXPECT_EQ(Row(r), std::vector<std::string>(4)) << r;
+}
+
+TEST_F(DisplayTest, ManyRowsGetOneGridRowEach) {
+    fake::ScriptedBody body = Table({{"n", 'I'}}, {});
+    for (int i = 0; i < 500; ++i) body.rows.push_back({Variant(i)});
+    ShowOnly(BodyPacket('0', body));
+    EXPECT_EQ(form->StringGrid1->RowCount(), 501);
+    EXPECT_EQ(Cell(0, 500), "500");
+    EXPECT_EQ(Cell(1, 500), "499");
+}
+
+TEST_F(DisplayTest, ColumnWidthFollowsTheFieldCount) {
+    std::vector<fake::ScriptedField> five(5, fake::ScriptedField{"f"});
+    ShowOnly(BodyPacket('0', Table(five, {})));
+    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), 129);
+    std::vector<fake::ScriptedField> twelve(12, fake::ScriptedField{"f"});
+    ShowOnly(BodyPacket('0', Table(twelve, {})));
+    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), 80);
+}
+
+TEST_F(DisplayTest, MaskedFieldNames) {
+    struct Case {
+        const char* name;
+        char type;
+        bool masked;
+    };
+    const Case cases[] = {{"Fund_Password", 'S', true}, {"FUNDPWD", 'S', true}, {"sCustPwd", 'S', true},
+                          {"SCUSTPWD", 'S', true},      {"urgent_password", 'S', true}, {"password_x", 'S', false},
+                          {"pass", 'S', false},          {"", 'S', false},      {"password", 'R', false}};
+    std::vector<fake::ScriptedField> fields;
+    std::vector<Variant> row;
+    for (const Case& c : cases) {
+        fields.push_back({c.name, c.type, 17});
+        row.push_back(Variant("secret"));
+    }
+    ShowOnly(BodyPacket('0', Table(fields, {row})));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string expected = c.type == 'R' ? "17" : c.masked ? "******" : "secret";
+        EXPECT_EQ(Cell(static_cast<int>(i) + 1, 1), expected) << "'" << c.name << "'";
+        EXPECT_EQ(Cell(static_cast<int>(i) + 1, 0), c.name);
+    }
+}
+
+TEST_F(DisplayTest, HeaderLabels) {
+    fake::ScriptedPacket p;
+    p.functionNo = -12;
+    p.senderMark = 3;
+    p.returnCode = -1;
+    p.packetMark = 99;
+    p.response = true;
+    p.priority = 0xC8;
+    p.language = 0xFF;
+    p.livingTime = 30;
+    p.errorNo = 7;
+    p.errorInfo = "bad <b>thing</b>";
+    p.systemNo = 2;
+    p.headerLength = 64;
+    p.bizLength = 1;  // and no body bytes: the header values stay
+    ShowOnly(Packet(p));
+    EXPECT_EQ(Text(form->typeedt), "应答");
+    EXPECT_EQ(Text(form->functionedt), "-12");
+    EXPECT_EQ(Text(form->senderedt), "3");
+    EXPECT_EQ(Text(form->retrun_codeedt), "-1");
+    EXPECT_EQ(Text(form->pbsedt), "99");
+    EXPECT_EQ(Text(form->proedt), "200");
+    EXPECT_EQ(Text(form->langedt), "255");
+    EXPECT_EQ(Text(form->livingedt), "30");
+    EXPECT_EQ(Text(form->edterrno), "7");
+    EXPECT_EQ(Text(form->edterrinfo), "bad <b>thing</b>");
+    EXPECT_EQ(form->edterrinfo->textFormat(), Qt::PlainText);
+    EXPECT_EQ(Text(form->lblsystemno), "2");
+    EXPECT_EQ(Text(form->lengthedt), "64");
+    EXPECT_EQ(Text(form->ar_codeedt), "1");
+
+    p.response = false;
+    host.translator.translations["Request"] = "Req";
+    ShowOnly(Packet(p));
+    EXPECT_EQ(Text(form->typeedt), "Req");
+}
+
+TEST_F(DisplayTest, BodyReplacesLengthsAndErrorText) {
+    fake::ScriptedBody body = Table({{"a"}}, {{Variant("x")}});
+    body.errorInfo = Variant("from body");
+    fake::ScriptedPacket p;
+    p.headerLength = 10;
+    p.errorInfo = "from header";
+    p.body = script.AddBody('0', body);
+    p.bizLength = 5;
+    const std::vector<uint8_t> bytes = Packet(p);
+    ShowOnly(bytes);
+    EXPECT_EQ(Text(form->lengthedt), std::to_string(bytes.size()));
+    EXPECT_EQ(Text(form->edterrinfo), "from body");
+    EXPECT_EQ(Text(form->ar_codeedt), "5");
+}
+
+TEST_F(DisplayTest, ArTextSplitsAtTheFirstHash) {
+    struct Case {
+        std::string ar, group, id;
+    };
+    for (const Case& c : {Case{"grp#12", "grp", "12"}, Case{"a#b#c", "a", "b#c"}, Case{"#7", "", "7"},
+                          Case{"abc", "", "abc"}, Case{"", "", ""}, Case{std::string("g#1\0x", 5), "g", "1"},
+                          Case{std::string("a\0b#9", 5), "a", "9"}}) {
+        fake::ScriptedPacket p;
+        p.arInfo = c.ar;
+        ShowOnly(Packet(p));
+        EXPECT_EQ(Text(form->edtarnm), c.group) << c.ar;
+        EXPECT_EQ(Text(form->edtarno), c.id) << c.ar;
+    }
+}
+
+TEST_F(DisplayTest, FileDataShowsItsSize) {
+    fake::ScriptedPacket p;
+    p.functionNo = 9999;
+    p.body.assign(300, 0x30);
+    ShowOnly(Packet(p));
+    EXPECT_EQ(form->StringGrid1->ColCount(), 2);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(Cell(0, 0), "FileSize");
+    EXPECT_EQ(Cell(0, 1), "300");
+    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), 776);
+    EXPECT_EQ(std::count_if(script.log.begin(), script.log.end(),
+                            [](const std::string& call) { return call.rfind("Open:", 0) == 0; }),
+              0);
+}
+
+TEST_F(DisplayTest, FailedUnpackShowsTheLabelsOnly) {
+    fake::ScriptedPacket p;
+    p.unpackOk = false;
+    p.functionNo = 5;
+    p.body = script.AddBody('0', Table({{"a"}}, {{Variant("x")}}));
+    ShowOnly(Packet(p));
+    EXPECT_EQ(Text(form->countpos), "1 / 1");
+    EXPECT_TRUE(GridEmpty());
+}
+
+TEST_F(DisplayTest, WithoutHeaderUnpackerOnlyTheCounterChanges) {
+    ShowOnly(Packet(5));
+    host.pool.ReleaseObject(form->FPacketUnpacker);
+    form->FPacketUnpacker = nullptr;
+    Capture(Packet(6));
+    form->FCurIndex = 1;
+    form->FormPaint();
+    EXPECT_EQ(Text(form->countpos), "2 / 2");
+    EXPECT_EQ(Text(form->functionedt), "5");
+}
+
+TEST_F(DisplayTest, OtherBodyBehindTheSwitchButton) {
+    fake::ScriptedPacket p;
+    p.body = script.AddBody('0', Table({{"main"}}, {{Variant("m")}}));
+    p.otherBody = script.AddBody('!', Table({{"other"}, {"more"}}, {{Variant("o"), Variant("p")}}));
+    const std::vector<uint8_t> withOther = Packet(p);
+    ShowOnly(Packet(5));
+    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    ShowOnly(withOther);
+    EXPECT_TRUE(form->Switchbtn->isEnabled());
+    form->SwitchbtnClick();
+    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"No.", "other", "more"}));
+    EXPECT_EQ(Cell(1, 1), "o");
+    EXPECT_EQ(Text(form->ar_codeedt), std::to_string(p.otherBody.size()));
+    form->FormPaint();
+    EXPECT_TRUE(form->Switchbtn->isEnabled());
+    EXPECT_EQ(Cell(1, 0), "main");
+}
+
+TEST_F(DisplayTest, OtherBodyStaysTheShownRecordsAfterNewCaptures) {
+    fake::ScriptedPacket p;
+    p.functionNo = 11;
+    p.otherBody = script.AddBody('0', Table({{"other"}}, {{Variant("mine")}}));
+    form->atutoroll->setChecked(false);
+    ShowOnly(Packet(p));
+    ASSERT_TRUE(form->Switchbtn->isEnabled());
+    form->SetMaxRecords(2);
+    form->FCurIndex = 0;
+    for (int fn = 20; fn < 25; ++fn) Capture(Packet(fn));  // evicts the shown record too
+    form->SwitchbtnClick();
+    EXPECT_EQ(Text(form->functionedt), "11");
+    EXPECT_EQ(Cell(1, 0), "other");
+    EXPECT_EQ(Cell(1, 1), "mine");
+}
+
+TEST_F(DisplayTest, OtherBodyWithNoRowsLeavesTheGridEmpty) {
+    fake::ScriptedPacket p;
+    p.functionNo = 8;
+    p.otherBody = script.AddBody('0', Table({{"other"}}, {}));
+    ShowOnly(Packet(p));
+    form->SwitchbtnClick();
+    EXPECT_TRUE(GridEmpty());
+    EXPECT_EQ(Text(form->countpos), "1 / 1");
+    EXPECT_EQ(Text(form->functionedt), "8");
+}
+
+TEST_F(DisplayTest, OtherBodyOfFileDataShowsTheMainBodySize) {
+    fake::ScriptedPacket p;
+    p.functionNo = 9999;
+    p.body.assign(40, 1);
+    p.otherBody = script.AddBody('0', Table({{"name"}}, {{Variant("file.txt")}}));
+    ShowOnly(Packet(p));
+    form->SwitchbtnClick();
+    EXPECT_EQ(script.log.back(), "Open:Biz1");
+    EXPECT_EQ(Cell(0, 0), "FileSize");
+    EXPECT_EQ(Cell(0, 1), "40");
+}
+
+TEST_F(DisplayTest, DroppedExceptions) {
+    fake::ScriptedPacket throwing;
+    throwing.functionNo = 3;
+    throwing.otherBodyThrows = true;
+    ShowOnly(Packet(throwing));
+    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    EXPECT_EQ(Text(form->functionedt), "3");
+
+    fake::ScriptedBody failing = Table({{"a"}}, {{Variant("x")}});
+    failing.throwOnOpen = true;
+    fake::ScriptedPacket p;
+    p.otherBody = script.AddBody('0', failing);
+    ShowOnly(Packet(p));
+    EXPECT_NO_THROW(form->SwitchbtnClick());
+    EXPECT_TRUE(GridEmpty());
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
+    fake::ScriptedBody failing = Table({{"a"}, {"b"}}, {{Variant("1"), Variant("2")}, {Variant("3"), Variant("4")}});
+    failing.throwAtRow = 1;
+    fake::ScriptedPacket p;
+    p.functionNo = 4;
+    p.body = script.AddBody('0', failing);
+    Capture(Packet(p));
+    Show();
+    messages.messages.clear();
+    Click(form->headbtn);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].flags, platform::kIconError);
+    EXPECT_EQ(messages.messages[0].text, "field value failed");
+    EXPECT_EQ(Text(form->functionedt), "4");
+    EXPECT_EQ(Cell(1, 1), "1");
+    EXPECT_EQ(Cell(1, 2), "");
+
+    failing.throwAtRow = -1;
+    failing.throwOnOpen = true;
+    p.body = script.AddBody('0', failing);
+    p.functionNo = 6;
+    Capture(Packet(p));
+    messages.messages.clear();
+    Click(form->lastbtn);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "body open failed");
+    EXPECT_EQ(Text(form->functionedt), "6");
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(DisplayTest, EmptyEntryIsShownWithoutReadingIt) {
+    Capture(Packet(5));
+    form->FormPaint();
+    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    Capture(Packet(6));
+    RecordStore::SetAllocatorForTest(old);
+    form->FCurIndex = 1;
+    form->FormPaint();
+    EXPECT_EQ(Text(form->countpos), "2 / 2");
+    EXPECT_EQ(Text(form->functionedt), "");
+    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    EXPECT_TRUE(GridEmpty());
+}
+
+TEST_F(DisplayTest, ResetDisplayBlanksEverything) {
+    ShowOnly(BodyPacket('0', Table({{"a"}}, {{Variant("x")}}), 9));
+    form->FCurIndex = 3;
+    form->ResetDisplay();
+    EXPECT_EQ(Text(form->countpos), "0 / 0");
+    EXPECT_EQ(form->FCurIndex, 0);
+    for (QLabel* label : {form->typeedt, form->pbsedt, form->senderedt, form->functionedt, form->proedt,
+                          form->livingedt, form->langedt, form->lengthedt, form->retrun_codeedt,
+                          form->ar_codeedt, form->edterrno, form->edterrinfo, form->edtarnm, form->edtarno,
+                          form->lblsystemno})
+        EXPECT_EQ(Text(label), "") << label->objectName().toStdString();
+    EXPECT_TRUE(GridEmpty());
+}
+
+TEST_F(DisplayTest, HiddenWindowIsNotPainted) {
+    Capture(Packet(1));
+    const int unpacks = script.unpacks;
+    form->headbtnClick();
+    EXPECT_EQ(script.unpacks, unpacks);
+    Show();
+    EXPECT_GT(script.unpacks, unpacks);  // showing paints
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <QImage>
+#include <QPainter>
+
+#include "FormFixture.h"
+#include "platform/WindowMessage.h"
+
+namespace {
+
+using LayoutTest = FormTest;
+
+TEST_F(LayoutTest, WindowProperties) {
+    EXPECT_EQ(form->objectName(), "frmComminfo");
+    EXPECT_EQ(form->windowTitle().toStdString(), "通讯日志");
+    EXPECT_EQ(form->size(), QSize(768, 424));
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(form->minimumSize(), QSize(616, 358));  // 624 x 392 with the frame
+}
+
+TEST_F(LayoutTest, ControlsCarryTheirFormNamesAndPlaces) {
+    struct Place {
+        const char* name;
+        QRect geometry;
+    };
+    for (const Place& p : {Place{"headbtn", {117, 5, 40, 25}}, Place{"lastbtn", {261, 5, 40, 25}},
+                           Place{"atutoroll", {311, 10, 70, 15}}, Place{"moveto", {4, 7, 120, 20}},
+                           Place{"Switchbtn", {241, 5, 48, 25}}, Place{"edterrinfo", {261, 118, 316, 13}}}) {
+        auto* w = form->findChild<QWidget*>(p.name);
+        ASSERT_NE(w, nullptr) << p.name;
+        EXPECT_EQ(w->geometry(), p.geometry) << p.name;
+    }
+    for (const char* name : {"pnl1", "rzpnl1", "RzLabel6", "RzLabel7", "pnl2", "lbl1", "countpos", "upbtn",
+                             "downbtn", "rzpnl6", "mvbtn", "savebtn", "clearbtn", "rzpnl2", "rzpnl3", "rzpnl4",
+                             "RzGroupBox1", "lbl11", "retrun_codeedt", "Label1", "lblsystemno", "rzpnl5",
+                             "StringGrid1"})
+        EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(Text(form->savebtn), "保存");
+    EXPECT_EQ(form->savebtn->toolTip().toStdString(), "保存主包体数据");
+    EXPECT_EQ(form->StringGrid1->toolTip().toStdString(), "使用Ctrl+C 复制选择的数据");
+    EXPECT_EQ(form->StringGrid1->ColCount(), 10);
+    EXPECT_EQ(form->StringGrid1->RowCount(), 8);
+    EXPECT_EQ(form->StringGrid1->FixedRows(), 1);
+    EXPECT_EQ(form->StringGrid1->DefaultRowHeight(), 20);
+    EXPECT_EQ(form->countpos->palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    EXPECT_EQ(form->RzLabel7->palette().color(QPalette::WindowText), QColor(0, 128, 192));
+}
+
+TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
+    Show();
+    EXPECT_EQ(form->windowTitle().toStdString(), "通信日志");
+    EXPECT_EQ(Text(form->lbl7), "通讯包长度:");
+    EXPECT_EQ(Text(form->lbl10), "业务包长度:");
+    EXPECT_EQ(Text(form->headbtn), "头");
+    EXPECT_EQ(form->focusWidget(), form->moveto);
+
+    host.translator.translations["BizLength"] = "Body length:";
+    host.translator.keysAsked.clear();
+    platform::WindowMessage message(0x0412);
+    QApplication::sendEvent(form.get(), &message);
+    EXPECT_EQ(Text(form->lbl7), "包头长度:");
+    EXPECT_EQ(Text(form->lbl10), "Body length::");  // a translated colon still gets one
+    ASSERT_EQ(host.translator.keysAsked.size(), 24u);
+    EXPECT_EQ(host.translator.keysAsked[6], "Priority ");
+    EXPECT_EQ(host.translator.keysAsked[21], "ARGroup ");
+    // Never translated.
+    EXPECT_EQ(Text(form->Switchbtn), "切换");
+    EXPECT_EQ(Text(form->Label1), "系统号:");
+    EXPECT_EQ(form->RzGroupBox1->title().toStdString(), "数据信息");
+}
+
+TEST_F(LayoutTest, LanguageChangeOnHiddenWindowKeepsTheFocus) {
+    platform::WindowMessage message(0x0412);
+    QApplication::sendEvent(form.get(), &message);
+    EXPECT_EQ(Text(form->lbl1), "记录:");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_NE(form->focusWidget(), form->moveto);
+}
+
+TEST_F(LayoutTest, SettingChangeIsAnsweredWithOneAndNothingElse) {
+    Capture(Packet(5));
+    Show();
+    const int unpacks = script.unpacks;
+    const std::string title = form->windowTitle().toStdString();
+    platform::WindowMessage message(0x001A);
+    EXPECT_TRUE(QApplication::sendEvent(form.get(), &message));
+    EXPECT_EQ(message.Result, 1);
+    EXPECT_EQ(script.unpacks, unpacks);
+    EXPECT_EQ(form->windowTitle().toStdString(), title);
+}
+
+struct WidthCase {
+    int outerWidth;
+    int cols;
+    int expected;
+};
+
+class ColumnWidthTest : public FormTest, public ::testing::WithParamInterface<WidthCase> {};
+
+TEST_P(ColumnWidthTest, OuterWidthOverColumnsButAtLeastEighty) {
+    form->StringGrid1->SetColCount(GetParam().cols);
+    form->resize(GetParam().outerWidth - 8, form->height());
+    form->FormResize();
+    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ColumnWidthTest,
+                         ::testing::Values(WidthCase{776, 10, 80}, WidthCase{624, 10, 80},
+                                           WidthCase{1600, 10, 160}, WidthCase{776, 3, 258}));
+
+QImage PaintCell(TfrmComminfo& form, const std::string& text, platform::CellState state, int width = 60) {
+    form.StringGrid1->SetCells(0, 1, text);
+    QImage image(width, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QPainter painter(&image);
+    form.StringGrid1DrawCell(painter, 0, 1, QRect(0, 0, width, 20), state);
+    return image;
+}
+
+TEST_F(LayoutTest, CellPaintingColoursAndClipping) {
+    const QColor selected(49, 106, 197);
+    EXPECT_EQ(PaintCell(*form, "", {true, false, true}).pixelColor(30, 2), selected);
+    EXPECT_EQ(PaintCell(*form, "", {true, false, false}).pixelColor(30, 2), selected);
+    EXPECT_EQ(PaintCell(*form, "", {false, false, true}).pixelColor(30, 2), form->palette().color(QPalette::Button));
+    EXPECT_EQ(PaintCell(*form, "", {false, false, false}).pixelColor(30, 2),
+              form->StringGrid1->palette().color(QPalette::Base));
+
+    // Text wider than the cell stops 4 pixels before its right edge.
+    const QImage wide = PaintCell(*form, std::string(40, 'W'), {}, 60);
+    const QColor background = wide.pixelColor(0, 0);
+    bool inkInside = false;
+    for (int x = 4; x < 56; ++x)
+        for (int y = 0; y < 20; ++y) inkInside |= wide.pixelColor(x, y) != background;
+    EXPECT_TRUE(inkInside);
+    for (int x = 56; x < 60; ++x)
+        for (int y = 0; y < 20; ++y) ASSERT_EQ(wide.pixelColor(x, y), background) << x << "," << y;
+}
+
+}  // namespace

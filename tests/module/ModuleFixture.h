@@ -1,0 +1,29 @@
+// A fake host with scripted unpackers, the switch on the command line, and
+// the module torn down after every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "module/Module.h"
+#include "platform/CommandLine.h"
+#include "support/FakeHost.h"
+#include "support/RecordingMessageSink.h"
+#include "support/ScriptableUnpackers.h"
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.pool.factory = [this](std::string_view name) { return script.Make(name); };
+        SetArgs({"/usr/bin/host", "-NetTap"});
+    }
+    void TearDown() override {
+        module::Uninit();
+        platform::SetCommandLineForTest(std::nullopt);
+    }
+    static void SetArgs(std::vector<std::string> args) { platform::SetCommandLineForTest(std::move(args)); }
+    TfrmComminfo& Form() { return *module::frmComminfo; }
+
+    fake::Host host;
+    fake::Script script;
+    fake::RecordingMessageSink messages;
+};
