@@ -1,0 +1,304 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+
+#include "../platform/FailingDumpSink.h"
+#include "cominfo/TfrmComminfo.h"
+#include "platform/DumpFile.h"
+#include "support/RecordingMessageSink.h"
+
+namespace fake {
+inline bool operator==(const Message& a, const Message& b) {
+    return a.text == b.text && a.caption == b.caption && a.flags == b.flags;
+}
+inline void PrintTo(const Message& m, std::ostream* os) {
+    *os << "{" << m.text << ", " << m.caption << ", 0x" << std::hex << m.flags << "}";
+}
+}  // namespace fake
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const fake::Message kSaved{"日志保存成功!", "提示", 0x40};
+const fake::Message kFailed{"日志保存出现异常，保存失败!", "警告", 0x30};
+const fake::Message kOpenFailed{"打开日志文件出错,文件可能被锁定!", "提示", 0x40};
+
+class FakeSaveDialog final : public platform::SaveDialog {
+public:
+    std::optional<std::string> Execute() override {
+        ++shown;
+        return answer;
+    }
+    std::optional<std::string> answer;
+    int shown = 0;
+};
+
+Bytes Seq(size_t n, uint8_t first) {
+    Bytes out(n);
+    std::iota(out.begin(), out.end(), first);
+    return out;
+}
+
+Bytes Entry(const Bytes& packet) {
+    const auto n = static_cast<uint32_t>(packet.size());
+    Bytes out{0x04, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    out.insert(out.end(), packet.begin(), packet.end());
+    return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class DumpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TfrmComminfo>(nullptr);
+        auto owned = std::make_unique<FakeSaveDialog>();
+        dialog = owned.get();
+        form->SaveDialog1 = std::move(owned);
+    }
+
+    std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+    void Store(const Bytes& packet) {
+        form->FRecords.Append(packet.data(), static_cast<int32_t>(packet.size()));
+    }
+    void StoreEmptyEntry() { form->FRecords.Append(nullptr, -1); }
+    void Configure(const std::string& path) { form->FLogFile = path; }
+
+    QTemporaryDir dir;
+    fake::RecordingMessageSink messages;
+    std::unique_ptr<TfrmComminfo> form;
+    FakeSaveDialog* dialog = nullptr;
+};
+
+TEST_F(DumpTest, ConfiguredModeWritesEveryRecordInStoreOrder) {
+    struct Case {
+        std::vector<Bytes> records;
+        Bytes expected;
+    };
+    const Bytes big = Seq(300, 0);
+    const Bytes ten = Seq(10, 1), twenty = Seq(20, 100);
+    const Case cases[] = {
+        {{{0xAA, 0xBB, 0xCC}}, {0x04, 0x00, 0x00, 0x00, 0x03, 0xAA, 0xBB, 0xCC}},
+        {{big}, Concat({{0x04, 0x00, 0x00, 0x01, 0x2C}, big})},
+        {{ten, twenty}, Concat({Entry(ten), Entry(twenty)})},
+    };
+    for (const Case& c : cases) {
+        form->EmptyStore();
+        messages.messages.clear();
+        for (const Bytes& r : c.records) Store(r);
+        Configure(Path("all.dat"));
+        form->savebtnClick();
+        EXPECT_EQ(ReadFile(Path("all.dat")), c.expected);
+        EXPECT_EQ(messages.messages, std::vector<fake::Message>{kSaved});
+        EXPECT_EQ(dialog->shown, 0);
+    }
+    EXPECT_EQ(ReadFile(Path("all.dat")).size(), 40u);
+}
+
+TEST_F(DumpTest, EmptyStoreEmptiesTheFileAndSaysNothingInBothModes) {
+    for (bool configured : {true, false}) {
+        const std::string path = Path(configured ? "configured.dat" : "chosen.dat");
+        WriteFile(path, "old contents");
+        if (configured) Configure(path);
+        else dialog->answer = path;
+        form->savebtnClick();
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_TRUE(ReadFile(path).empty()) << path;
+        EXPECT_TRUE(messages.messages.empty()) << path;
+        form->FLogFile.clear();
+    }
+    Configure(Path("created.dat"));
+    form->savebtnClick();
+    EXPECT_TRUE(std::filesystem::exists(Path("created.dat")));
+}
+
+TEST_F(DumpTest, DialogModeWritesTheClampedCurrentRecordAndKeepsTheIndex) {
+    const Bytes a{1}, b{2, 2}, c{3, 3, 3};
+    Store(a);
+    Store(b);
+    Store(c);
+    struct Case {
+        int32_t index;
+        Bytes written;
+        int32_t after;
+    };
+    const Case cases[] = {{5, c, 2}, {-1, a, 0}, {1, b, 1}};
+    for (const Case& k : cases) {
+        messages.messages.clear();
+        form->FCurIndex = k.index;
+        dialog->answer = Path("one.dat");
+        form->savebtnClick();
+        EXPECT_EQ(ReadFile(Path("one.dat")), Entry(k.written)) << k.index;
+        EXPECT_EQ(form->FCurIndex, k.after);
+        EXPECT_EQ(messages.messages, std::vector<fake::Message>{kSaved});
+    }
+}
+
+TEST_F(DumpTest, CancelledOrBlankDialogTouchesNothing) {
+    Store({1, 2, 3});
+    const std::string blank = " \t ";
+    ASSERT_FALSE(std::filesystem::exists(blank));
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>(blank)}) {
+        dialog->answer = answer;
+        form->FCurIndex = 7;
+        form->savebtnClick();
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(form->FCurIndex, 7);
+    }
+    EXPECT_EQ(dialog->shown, 3);
+    EXPECT_FALSE(std::filesystem::exists(blank));
+}
+
+TEST_F(DumpTest, ChosenNameIsOpenedAsGivenNotTrimmed) {
+    Store({9});
+    const std::string padded = Path(" padded.dat ");
+    dialog->answer = padded;
+    form->savebtnClick();
+    EXPECT_EQ(ReadFile(padded), Entry({9}));
+    EXPECT_FALSE(std::filesystem::exists(Path("padded.dat")));
+}
+
+TEST_F(DumpTest, ConfiguredFileThatCannotBeOpenedSaysLockedAndStaysIntact) {
+    Store({1, 2, 3});
+    const std::string locked = Path("locked.dat");
+    WriteFile(locked, "keep");
+    const int fd = open(locked.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    for (const std::string& path : {dir.path().toStdString(), locked, std::string("/etc/passwd/x")}) {
+        messages.messages.clear();
+        Configure(path);
+        form->savebtnClick();
+        EXPECT_EQ(messages.messages, std::vector<fake::Message>{kOpenFailed}) << path;
+    }
+    close(fd);
+    EXPECT_EQ(ReadFile(locked), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(form->FRecords.Count(), 1);
+}
+
+TEST_F(DumpTest, FullDiskIsAFailureNotASuccess) {
+    Store({1, 2, 3});
+    Configure("/dev/full");
+    form->savebtnClick();
+    EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+}
+
+// The device takes some bytes, then fails; or the sync or the close fails
+// after every byte arrived. Only a save that closed cleanly is a success.
+TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
+    const Bytes ten = Seq(10, 1), twenty = Seq(20, 50);
+    Store(ten);
+    Store(twenty);
+    struct Case {
+        const char* name;
+        void (*setUp)(fake::DeviceState&);
+        size_t bytesKept;
+    };
+    const Case cases[] = {
+        {"full after 20 bytes", [](fake::DeviceState& s) { s.capacity = 20; }, 20},
+        {"sync fails", [](fake::DeviceState& s) { s.syncError = EIO; }, 40},
+        {"close fails", [](fake::DeviceState& s) { s.closeError = EIO; }, 40},
+    };
+    const Bytes all = Concat({Entry(ten), Entry(twenty)});
+    for (const Case& c : cases) {
+        for (bool current : {false, true}) {
+            messages.messages.clear();
+            auto device = std::make_shared<fake::DeviceState>();
+            c.setUp(*device);
+            auto stream = fake::StreamOn(device);
+            if (current) {
+                form->FCurIndex = 1;
+                form->SaveCurrentRecord(*stream);
+            } else {
+                form->SaveAllRecords(*stream);
+            }
+            stream.reset();
+            EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed}) << c.name;
+            const Bytes expected = current ? Entry(twenty) : all;
+            const size_t kept = std::min(c.bytesKept, expected.size());
+            EXPECT_EQ(device->bytes, Bytes(expected.begin(), expected.begin() + kept)) << c.name;
+            EXPECT_EQ(device->closeCalls, 1) << c.name;
+        }
+    }
+}
+
+// An empty entry writes nothing, so the file stays a valid dump of the real
+// records, and the save is told as incomplete.
+TEST_F(DumpTest, EmptyEntriesAreSkippedAndTheSaveIsToldIncomplete) {
+    const Bytes a{0xA1, 0xA2}, b{0xB1};
+    Store(a);
+    StoreEmptyEntry();
+    Store(b);
+    ASSERT_TRUE(form->FRecords.IsEmptyEntry(1));
+
+    Configure(Path("all.dat"));
+    form->savebtnClick();
+    EXPECT_EQ(ReadFile(Path("all.dat")), Concat({Entry(a), Entry(b)}));
+    EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+
+    messages.messages.clear();
+    form->FLogFile.clear();
+    form->FCurIndex = 1;
+    dialog->answer = Path("one.dat");
+    form->savebtnClick();
+    EXPECT_TRUE(std::filesystem::exists(Path("one.dat")));
+    EXPECT_TRUE(ReadFile(Path("one.dat")).empty());
+    EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+}
+
+TEST_F(DumpTest, WriteRecordOutsideTheStoreWritesNothing) {
+    Store({1});
+    auto device = std::make_shared<fake::DeviceState>();
+    auto stream = fake::StreamOn(device);
+    form->WriteRecord(*stream, -1);
+    form->WriteRecord(*stream, 1);
+    stream->Finish();
+    EXPECT_TRUE(device->bytes.empty());
+}
+
+// In the dialog mode the failure reaches the window's error guard, which
+// names the file and the reason; none of the save's own messages appear.
+TEST_F(DumpTest, DialogFileThatCannotBeOpenedReachesTheErrorGuard) {
+    Store({1});
+    dialog->answer = "/etc/passwd/x.dat";
+    try {
+        form->savebtnClick();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "cannot open dump file \"/etc/passwd/x.dat\": Not a directory");
+    }
+    EXPECT_TRUE(messages.messages.empty());
+
+    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("/etc/passwd/x.dat"), std::string::npos);
+    EXPECT_NE(messages.messages[0].text.find("Not a directory"), std::string::npos);
+    EXPECT_NE(messages.messages[0].caption, kFailed.caption);
+}
+
+}  // namespace
