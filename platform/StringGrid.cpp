@@ -254,7 +254,12 @@ void StringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rec
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
     if (keyDown_) keyDown_(event->key(), event->modifiers());
-    // The key goes on to the grid as usual.
+    // The key goes on to the grid as usual, except the view's own copy of
+    // the current cell, which would overwrite what the handler copied.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

@@ -1,0 +1,174 @@
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "FormFixture.h"
+
+namespace {
+
+class NavigationTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        form->atutoroll->setChecked(false);
+        Show();
+    }
+    void Fill(int count) {
+        for (int fn = 1; fn <= count; ++fn) Capture(Packet(fn));
+    }
+    void JumpTo(const std::string& text) {
+        form->moveto->setText(QString::fromStdString(text));
+        Click(form->mvbtn);
+    }
+};
+
+TEST_F(NavigationTest, EmptyStoreBounds) {
+    struct Case {
+        QPushButton* TfrmComminfo::*button;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{&TfrmComminfo::headbtn, 0}, Case{&TfrmComminfo::upbtn, 0},
+                          Case{&TfrmComminfo::downbtn, -1}, Case{&TfrmComminfo::lastbtn, -1},
+                          Case{&TfrmComminfo::mvbtn, -1}}) {
+        form->FCurIndex = 0;
+        Click(form.get()->*c.button);
+        EXPECT_EQ(form->FCurIndex, c.expected) << (form.get()->*c.button)->objectName().toStdString();
+        EXPECT_EQ(Text(form->countpos), "0 / 0");
+    }
+}
+
+TEST_F(NavigationTest, PacketAfterAnEmptyStoreJump) {
+    Click(form->lastbtn);
+    ASSERT_EQ(form->FCurIndex, -1);
+    Capture(Packet(42));
+    EXPECT_EQ(form->FCurIndex, -1);
+    form->FormPaint();
+    EXPECT_EQ(Text(form->functionedt), "42");
+    Click(form->downbtn);
+    EXPECT_EQ(form->FCurIndex, 0);
+    EXPECT_EQ(Text(form->functionedt), "42");
+}
+
+TEST_F(NavigationTest, ButtonsMoveAndRepaintAtOnce) {
+    Fill(4);
+    Click(form->lastbtn);
+    EXPECT_EQ(form->FCurIndex, 3);
+    EXPECT_EQ(Text(form->functionedt), "4");
+    Click(form->downbtn);
+    EXPECT_EQ(form->FCurIndex, 3);
+    Click(form->upbtn);
+    EXPECT_EQ(Text(form->functionedt), "3");
+    EXPECT_EQ(Text(form->countpos), "3 / 4");
+    Click(form->headbtn);
+    EXPECT_EQ(form->FCurIndex, 0);
+    Click(form->upbtn);
+    EXPECT_EQ(form->FCurIndex, 0);
+    EXPECT_EQ(Text(form->functionedt), "1");
+    form->FCurIndex = 9;  // up has no upper bound
+    Click(form->upbtn);
+    EXPECT_EQ(form->FCurIndex, 8);
+}
+
+TEST_F(NavigationTest, JumpTexts) {
+    Fill(10);
+    struct Case {
+        std::string text;
+        int32_t index;
+    };
+    for (const Case& c : {Case{"3", 2}, Case{"0", 0}, Case{"-5", 0}, Case{"", 0}, Case{"abc", 0},
+                          Case{"11", 9}, Case{"2147483647", 9}, Case{"-2147483648", 0}, Case{"99999999999", 0},
+                          Case{" 4 ", 3}, Case{"+5", 4}, Case{"0x3", 0}, Case{"3a", 0}, Case{"1e2", 0}}) {
+        form->FCurIndex = 5;
+        JumpTo(c.text);
+        EXPECT_EQ(form->FCurIndex, c.index) << "'" << c.text << "'";
+        EXPECT_EQ(form->moveto->text().toStdString(), c.text);
+    }
+    JumpTo("3");
+    EXPECT_EQ(Text(form->functionedt), "3");
+}
+
+TEST_F(NavigationTest, ClearEmptiesAndBlanks) {
+    form->SetMaxRecords(7);
+    Fill(3);
+    Click(form->lastbtn);
+    const bool switchState = form->Switchbtn->isEnabled();
+    Click(form->clearbtn);
+    EXPECT_EQ(form->FRecords.Count(), 0);
+    EXPECT_EQ(form->FCurIndex, 0);
+    EXPECT_EQ(Text(form->countpos), "0 / 0");
+    EXPECT_EQ(Text(form->functionedt), "");
+    EXPECT_EQ(form->FMaxRecords, 7);
+    EXPECT_TRUE(form->FLogEnabled);
+    EXPECT_EQ(form->Switchbtn->isEnabled(), switchState);
+
+    Click(form->clearbtn);  // on an empty store too
+    EXPECT_EQ(Text(form->countpos), "0 / 0");
+
+    Capture(Packet(8));
+    EXPECT_EQ(form->FCurIndex, 0);
+    form->FormPaint();
+    EXPECT_EQ(Text(form->countpos), "1 / 1");
+    EXPECT_EQ(Text(form->functionedt), "8");
+}
+
+TEST_F(NavigationTest, AutoRollFollowsOnlyWhenVisible) {
+    form->atutoroll->setChecked(true);
+    Fill(3);
+    EXPECT_EQ(form->FCurIndex, 2);
+    form->hide();
+    Capture(Packet(4));
+    EXPECT_EQ(form->FCurIndex, 2);
+}
+
+class CopyTest : public NavigationTest {
+protected:
+    void SetUp() override {
+        NavigationTest::SetUp();
+        fake::ScriptedBody body;
+        body.fields = {{"a"}, {"password"}};
+        body.rows = {{Variant("1"), Variant("s1")}, {Variant("2,x"), Variant("s2")}, {Variant("3"), Variant("s3")}};
+        fake::ScriptedPacket p;
+        p.body = script.AddBody('0', body);
+        Capture(Packet(p));
+        form->FormPaint();
+        QGuiApplication::clipboard()->setText("untouched");
+    }
+    std::string Clipboard() const { return QGuiApplication::clipboard()->text().toStdString(); }
+    void Press(Qt::KeyboardModifiers modifiers) { QTest::keyClick(form->StringGrid1, Qt::Key_C, modifiers); }
+};
+
+TEST_F(CopyTest, CtrlCCopiesSelectedRowsAsDisplayed) {
+    form->StringGrid1->SetSelection({0, 1, 0, 2});
+    Press(Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "1,1,******,\r\n2,2,x,******,\r\n");
+}
+
+TEST_F(CopyTest, OtherCombinationsLeaveTheClipboard) {
+    form->StringGrid1->SetSelection({0, 1, 0, 1});
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                    Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier),
+                                    Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier),
+                                    Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        Press(m);
+        EXPECT_EQ(Clipboard(), "untouched") << int(m);
+    }
+    QTest::keyClick(form->StringGrid1, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "untouched");
+}
+
+TEST_F(CopyTest, EmptySelectionCopiesEmptyText) {
+    form->StringGrid1->clearSelection();
+    Press(Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "");
+}
+
+TEST_F(CopyTest, MouseSelectedRowsAreCopied) {
+    QTableView* view = form->StringGrid1;
+    const QRect first = view->visualRect(view->model()->index(1, 0));
+    const QRect second = view->visualRect(view->model()->index(2, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, second.center());
+    Press(Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "2,2,x,******,\r\n3,3,******,\r\n");
+}
+
+}  // namespace
