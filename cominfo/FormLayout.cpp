@@ -393,7 +393,7 @@ bool TfrmComminfo::event(QEvent* e) {
             return true;
         }
         if (message.Msg == platform::WindowMessage::kSettingChange) {
-            WMSettingChange(message);
+            platform::Guarded(this, [&] { WMSettingChange(message); });
             return true;
         }
     }
