@@ -13,6 +13,10 @@ std::string Padded(const std::string& text, size_t width) {
     return w >= width ? text : text + std::string(width - w, ' ');
 }
 
+std::string Counted(size_t n, const char* noun) {
+    return std::to_string(n) + ' ' + noun + (n == 1 ? "" : "s");
+}
+
 class TextWriter final : public EntryWriter {
 public:
     TextWriter(std::ostream& out, bool hex) : out_(out), hex_(hex) {}
@@ -38,8 +42,10 @@ public:
 
 private:
     void WriteHeader(const HeaderValues& header) {
-        for (const HeaderItem& item : HeaderItems(header))
-            out_ << "  " << Padded(item.name, 14) << PrintableText(item.text) << '\n';
+        for (const HeaderItem& item : HeaderItems(header)) {
+            const std::string value = PrintableText(item.text);
+            out_ << "  " << (value.empty() ? item.name : Padded(item.name, 14) + value) << '\n';
+        }
     }
 
     void WriteTable(const char* title, const std::optional<Table>& table) {
@@ -47,8 +53,8 @@ private:
             out_ << "  " << title << ": none\n";
             return;
         }
-        out_ << "  " << title << ": " << table->fields.size() << " fields, " << table->rows.size()
-             << (table->rows.size() == 1 ? " row\n" : " rows\n");
+        out_ << "  " << title << ": " << Counted(table->fields.size(), "field") << ", "
+             << Counted(table->rows.size(), "row") << '\n';
         std::vector<std::vector<std::string>> lines;
         lines.push_back({"No."});
         for (const std::string& name : table->fields) lines.back().push_back(PrintableText(name));

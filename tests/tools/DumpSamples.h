@@ -1,0 +1,70 @@
+// Dump files for the commlog-dump tests, built with our packet codec.
+#pragma once
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/codec/DumpFormat.h"
+#include "host/codec/PacketCodec.h"
+
+namespace samples {
+
+using codec::Bytes;
+using codec::FieldType;
+
+// A login request: password-like fields in several spellings, a raw field
+// named password, a harmless field named pass.
+inline codec::BizTable LoginTable() {
+    codec::BizTable t;
+    t.fields = {{"fund_account", FieldType::Text}, {"Fund_Password", FieldType::Text},
+                {"password", FieldType::Raw},      {"pass", FieldType::Text},
+                {"amount", FieldType::Integer}};
+    t.rows = {{"10001", "s3cret", std::string("\x01\x02\x03\x04", 4), "visible", "5"},
+              {"10002", "hunter2", "", "x,y", "-7"}};
+    return t;
+}
+
+inline codec::BizTable QueryTable() {
+    codec::BizTable t;
+    t.fields = {{"QUERYPWD", FieldType::Text}};
+    t.rows = {{"q1"}};
+    return t;
+}
+
+inline Bytes LoginPacket() {
+    codec::Packet p;
+    p.header.functionNo = 331100;
+    p.header.senderMark = -7;
+    p.header.returnCode = 1;
+    p.header.packetMark = 2;
+    p.header.response = true;
+    p.header.priority = 200;
+    p.header.language = 3;
+    p.header.livingTime = 30;
+    p.header.errorNo = -1;
+    p.header.errorInfo = std::string("say \"hi\"\n\x01\xff", 12);
+    p.header.arInfo = "grp#12";
+    p.header.systemNo = 4;
+    p.body = codec::EncodeBody(LoginTable(), codec::BodyFormat::Biz1);
+    p.otherBody = codec::EncodeBody(QueryTable(), codec::BodyFormat::Biz2);
+    return codec::EncodePacket(p);
+}
+
+inline Bytes FilePacket() { return codec::EncodeFileDataPacket({}, Bytes{'h', 'e', 'l', 'l', 'o'}); }
+
+inline Bytes Dump(const std::vector<Bytes>& packets) {
+    Bytes out;
+    for (const Bytes& p : packets) dump::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
+    return out;
+}
+
+inline std::string WriteFile(const QTemporaryDir& dir, const char* name, const Bytes& bytes) {
+    const std::string path = dir.filePath(name).toStdString();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+}  // namespace samples

@@ -1,0 +1,265 @@
+// Runs the built commlog-dump on real files, as a support engineer would.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <cstdlib>
+
+#include "DumpSamples.h"
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+Result RunTool(const QStringList& args) {
+    const char* binDir = std::getenv("COMMLOG_BIN_DIR");
+    QProcess process;
+    process.start(QString::fromUtf8(binDir ? binDir : ".") + "/commlog-dump", args);
+    Result r;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "commlog-dump did not run: " << process.errorString().toStdString();
+        return r;
+    }
+    r.exitCode = process.exitCode();
+    r.out = process.readAllStandardOutput().toStdString();
+    r.err = process.readAllStandardError().toStdString();
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Every line must be a JSON object on its own.
+std::vector<QJsonObject> JsonLines(const std::string& text) {
+    std::vector<QJsonObject> objects;
+    for (const std::string& line : Lines(text)) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+        EXPECT_TRUE(doc.isObject()) << line;
+        objects.push_back(doc.object());
+    }
+    return objects;
+}
+
+QJsonArray Row(const QJsonObject& entry, const char* body, int row) {
+    return entry[body].toObject()["rows"].toArray()[row].toArray();
+}
+
+class CommlogDumpTest : public ::testing::Test {
+protected:
+    std::string Sample() {
+        return samples::WriteFile(
+            dir, "sample.dat",
+            samples::Dump({samples::LoginPacket(), samples::FilePacket(), {0xAA, 0xBB, 0xCC}}));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(CommlogDumpTest, JsonHasEveryEntryDecodedAndValid) {
+    const std::string path = Sample();
+    const Result r = RunTool({"--format", "json", QString::fromStdString(path)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto entries = JsonLines(r.out);
+    ASSERT_EQ(entries.size(), 3u);
+
+    const QJsonObject& login = entries[0];
+    EXPECT_EQ(login["file"].toString().toStdString(), path);
+    EXPECT_EQ(login["index"].toInt(), 0);
+    EXPECT_EQ(login["offset"].toInt(), 0);
+    EXPECT_EQ(login["length"].toInt(), static_cast<int>(samples::LoginPacket().size()));
+    EXPECT_TRUE(login["decoded"].toBool());
+    const QJsonObject header = login["header"].toObject();
+    EXPECT_EQ(header.keys(), (QStringList{"ARInfo", "BizLength", "ErrorInfo", "ErrorNo", "FunctionNo",
+                                          "HeaderLength", "IsResponse", "Language", "LivingTime",
+                                          "PacketMark", "Priority", "ReturnCode", "SenderMark", "SystemNo"}));
+    EXPECT_EQ(header["FunctionNo"].toInt(), 331100);
+    EXPECT_EQ(header["SenderMark"].toInt(), -7);
+    EXPECT_EQ(header["Priority"].toInt(), 200);
+    EXPECT_TRUE(header["IsResponse"].toBool());
+    EXPECT_EQ(header["ARInfo"].toString(), "grp#12");
+    // The control characters survive, the stray 0xFF byte becomes U+FFFD.
+    EXPECT_EQ(header["ErrorInfo"].toString(), QString::fromUtf8("say \"hi\"\n\x01\xef\xbf\xbd") + QChar(0));
+    EXPECT_EQ(login["body"].toObject()["fields"].toArray(),
+              (QJsonArray{"fund_account", "Fund_Password", "password", "pass", "amount"}));
+    EXPECT_EQ(Row(login, "body", 1), (QJsonArray{"10002", "******", "0", "x,y", "-7"}));
+    EXPECT_EQ(Row(login, "otherBody", 0), QJsonArray{"******"});
+    EXPECT_FALSE(login.contains("hex"));
+
+    EXPECT_EQ(entries[1]["offset"].toInt(), static_cast<int>(5 + samples::LoginPacket().size()));
+    EXPECT_EQ(entries[1]["body"].toObject()["fields"].toArray(), QJsonArray{"FileSize"});
+    EXPECT_EQ(Row(entries[1], "body", 0), QJsonArray{"5"});
+    EXPECT_TRUE(entries[1]["otherBody"].isNull());
+
+    // A packet that does not decode is shown as its bytes, not as an error.
+    EXPECT_FALSE(entries[2]["decoded"].toBool());
+    EXPECT_TRUE(entries[2]["header"].isNull());
+    EXPECT_EQ(entries[2]["note"].toString(), "the packet does not decode");
+    EXPECT_EQ(entries[2]["hex"].toString(), "aabbcc");
+}
+
+TEST_F(CommlogDumpTest, SecretsAreMaskedUnlessAskedFor) {
+    const std::string path = Sample();
+    const auto masked = JsonLines(RunTool({"--format=json", QString::fromStdString(path)}).out);
+    const auto shown = JsonLines(RunTool({"--format=json", "--show-secrets", QString::fromStdString(path)}).out);
+    ASSERT_EQ(masked.size(), 3u);
+    ASSERT_EQ(shown.size(), 3u);
+    // The raw field named password shows its length either way.
+    EXPECT_EQ(Row(masked[0], "body", 0), (QJsonArray{"10001", "******", "4", "visible", "5"}));
+    EXPECT_EQ(Row(shown[0], "body", 0), (QJsonArray{"10001", "s3cret", "4", "visible", "5"}));
+    EXPECT_EQ(Row(shown[0], "otherBody", 0), QJsonArray{"q1"});
+
+    const Result text = RunTool({QString::fromStdString(path)});
+    EXPECT_EQ(text.out.find("s3cret"), std::string::npos);
+    EXPECT_EQ(text.out.find("hunter2"), std::string::npos);
+    const Result csv = RunTool({"--format", "csv", QString::fromStdString(path)});
+    EXPECT_EQ(csv.out.find("s3cret"), std::string::npos);
+    EXPECT_NE(csv.out.find("Fund_Password,******"), std::string::npos);
+}
+
+TEST_F(CommlogDumpTest, TextShowsABlockPerEntry) {
+    const std::string path = Sample();
+    const Result r = RunTool({QString::fromStdString(path)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string length = std::to_string(samples::LoginPacket().size());
+    const char* expected[] = {
+        "entry 0 at offset 0, length " /* + length */,
+        "  FunctionNo    331100\n",
+        "  ErrorInfo     say \"hi\"\\x0a\\x01\xff\\x00\n",
+        "  body: 5 fields, 2 rows\n"
+        "    No.  fund_account  Fund_Password  password  pass     amount\n"
+        "    1    10001         ******         4         visible  5\n"
+        "    2    10002         ******         0         x,y      -7\n"
+        "  other body: 1 field, 1 row\n"
+        "    No.  QUERYPWD\n"
+        "    1    ******\n",
+        "  body: 1 field, 1 row\n"
+        "    No.  FileSize\n"
+        "    1    5\n"
+        "  other body: none\n",
+        "entry 2 at offset ",
+        "  not decoded: the packet does not decode\n"
+        "  bytes:\n"
+        "    00000000  aa bb cc                                          |...|\n",
+    };
+    EXPECT_EQ(r.out.rfind("file " + path + "\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(std::string(expected[0]) + length + "\n"), std::string::npos) << r.out;
+    for (const char* part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part;
+    EXPECT_EQ(r.out.find("bytes:"), r.out.rfind("bytes:")) << "only the undecoded entry has bytes";
+}
+
+TEST_F(CommlogDumpTest, CsvHasALinePerBodyRowWithTheEntryRepeated) {
+    const std::string path = samples::WriteFile(
+        dir, "small.dat", samples::Dump({samples::FilePacket(), {0xAA, 0xBB, 0xCC}}));
+    const Result r = RunTool({"--format", "csv", "--hex", QString::fromStdString(path)});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string fileHex = [] {
+        std::string hex;
+        for (uint8_t b : samples::FilePacket()) {
+            static const char d[] = "0123456789abcdef";
+            hex += d[b >> 4];
+            hex += d[b & 15];
+        }
+        return hex;
+    }();
+    const std::string n = std::to_string(samples::FilePacket().size());
+    EXPECT_EQ(Lines(r.out),
+              (std::vector<std::string>{
+                  "file,index,offset,length,decoded,note,FunctionNo,SenderMark,ReturnCode,PacketMark,"
+                  "IsResponse,Priority,Language,LivingTime,ErrorNo,ErrorInfo,ARInfo,SystemNo,"
+                  "HeaderLength,BizLength,hex,body,row,name,value",
+                  path + ",0,0," + n + ",true,,9999,0,0,0,false,0,0,0,0,,,0,50,5," + fileHex +
+                      ",body,1,FileSize,5",
+                  path + ",1," + std::to_string(5 + samples::FilePacket().size()) +
+                      ",3,false,the packet does not decode,,,,,,,,,,,,,,,aabbcc,,",
+              }));
+
+    const Result login = RunTool({"--format", "csv", QString::fromStdString(Sample())});
+    // A header value with a quote and a line break is one quoted field.
+    EXPECT_NE(login.out.find(",\"say \"\"hi\"\"\n"), std::string::npos);
+    EXPECT_NE(login.out.find(",body,2,fund_account,10002,Fund_Password,******,password,0,pass,\"x,y\",amount,-7\n"),
+              std::string::npos);
+    EXPECT_NE(login.out.find(",otherBody,1,QUERYPWD,******\n"), std::string::npos);
+}
+
+struct Malformed {
+    const char* name;
+    samples::Bytes tail;  // after one good entry
+    const char* error;    // after "commlog-dump: PATH: "
+};
+
+TEST_F(CommlogDumpTest, MalformedFilesPrintCompleteEntriesThenTheFault) {
+    const samples::Bytes good = samples::Dump({samples::FilePacket()});
+    const std::string at = "entry 1 at offset " + std::to_string(good.size()) + ": ";
+    const Malformed cases[] = {
+        {"bad tag", {0x05, 0, 0, 0, 1, 0}, "tag 0x05, expected 0x04"},
+        {"past the end", {0x04, 0, 0, 1, 0x2C, 1, 2, 3}, "length 300 runs past the end of the file (3 bytes left)"},
+        {"torn header", {0x04, 0, 0}, "torn header (3 of 5 bytes)"},
+        {"over the limit", {0x04, 0xFF, 0xFF, 0xFF, 0xFF}, "length 4294967295 exceeds the limit of 268435456 bytes"},
+    };
+    for (const Malformed& c : cases) {
+        samples::Bytes bytes = good;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const std::string path = samples::WriteFile(dir, "bad.dat", bytes);
+        const Result r = RunTool({"--format", "json", QString::fromStdString(path)});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.err, "commlog-dump: " + path + ": " + at + c.error + "\n") << c.name;
+        EXPECT_EQ(JsonLines(r.out).size(), 1u) << c.name;
+    }
+}
+
+TEST_F(CommlogDumpTest, EveryFileIsReadAndAnyFailureSetsTheStatus) {
+    const std::string good = samples::WriteFile(dir, "good.dat", samples::Dump({samples::FilePacket()}));
+    const std::string missing = dir.filePath("missing.dat").toStdString();
+    const Result r = RunTool({"--format", "json", QString::fromStdString(missing), QString::fromStdString(good)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "commlog-dump: cannot open " + missing + ": No such file or directory\n");
+    const auto entries = JsonLines(r.out);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["file"].toString().toStdString(), good);
+
+    const std::string empty = samples::WriteFile(dir, "empty.dat", {});
+    const Result none = RunTool({QString::fromStdString(empty)});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, "file " + empty + "\n");
+}
+
+TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithTheUsage) {
+    const std::string path = Sample();
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{}, "no dump file given"},
+        {{"--format", "xml", QString::fromStdString(path)}, "unknown format 'xml': use text, csv or json"},
+        {{QString::fromStdString(path), "--format"}, "--format needs a value: text, csv or json"},
+        {{"--secrets", QString::fromStdString(path)}, "unknown option '--secrets'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunTool(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.message;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind(std::string("commlog-dump: ") + c.message + "\nusage: commlog-dump ", 0), 0u)
+            << r.err;
+    }
+    const Result help = RunTool({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: commlog-dump [--format text|csv|json] [--show-secrets] [--hex] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
