@@ -1,0 +1,149 @@
+#include "host/app/Automation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "host/app/LogWindow.h"
+#include "host/app/ModalWatcher.h"
+#include "platform/WindowMessage.h"
+
+namespace host {
+
+namespace {
+
+QString KeyText(QKeyCombination combo) {
+    const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+    const int key = combo.key();
+    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+    if (key < 0x20 || key > 0x7e) return {};
+    const QString text = QString(QChar(key));
+    return (mods & Qt::ShiftModifier) ? text : text.toLower();
+}
+
+void SendKey(QWidget* target, QKeyCombination combo) {
+    const QString text = KeyText(combo);
+    QKeyEvent press(QEvent::KeyPress, combo.key(), combo.keyboardModifiers(), text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers(), text);
+    QApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+bool Automation::Run(const Action& a, std::string& error) {
+    using K = Action::Kind;
+    bool ok = true;
+    switch (a.kind) {
+    case K::Feed: ok = host_.WaitForFeed(error); break;
+    case K::Show: host_.ShowLog(); break;
+    case K::Click: ok = Click(a, error); break;
+    case K::Text: ok = SetText(a, error); break;
+    case K::Select: ok = Select(a, error); break;
+    case K::Copy: ok = Key(a, "StringGrid1", error); break;
+    case K::Key: ok = Key(a, a.control, error); break;
+    case K::Lang: ok = host_.SwitchLanguage(a.value, error); break;
+    case K::Capture: host_.SetCapture(a.on); break;
+    case K::Capacity: host_.SetCapacity(a.number); break;
+    case K::Answer: watcher_.SetAnswer(a.cancel ? std::nullopt : std::optional<std::string>(a.value)); break;
+    case K::Message: ok = Message(error); break;
+    }
+    // Let what the action posted (repaints, deferred work) happen before the next one.
+    QCoreApplication::processEvents();
+    if (!ok) error = "--do " + a.text + ": " + error;
+    return ok;
+}
+
+QWidget* Automation::Control(const std::string& name, std::string& error) {
+    QWidget* window = FindLogWindow();
+    if (!window) {
+        error = "there is no log window (was -NetTap given?)";
+        return nullptr;
+    }
+    QWidget* control = FindControl(window, name);
+    if (!control) error = "the log window has no control named \"" + name + "\"";
+    return control;
+}
+
+bool Automation::Click(const Action& a, std::string& error) {
+    QWidget* control = Control(a.control, error);
+    if (!control) return false;
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button) {
+        error = "\"" + a.control + "\" is no button";
+        return false;
+    }
+    // A disabled button ignores the click, as it would a user's.
+    button->click();
+    return true;
+}
+
+bool Automation::SetText(const Action& a, std::string& error) {
+    QWidget* control = Control(a.control, error);
+    if (!control) return false;
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) {
+        error = "\"" + a.control + "\" is no edit box";
+        return false;
+    }
+    edit->setText(QString::fromStdString(a.value));
+    return true;
+}
+
+bool Automation::Select(const Action& a, std::string& error) {
+    auto* view = qobject_cast<QTableView*>(Control("StringGrid1", error));
+    if (!view) {
+        if (error.empty()) error = "\"StringGrid1\" is no table";
+        return false;
+    }
+    QAbstractItemModel* model = view->model();
+    QItemSelectionModel* selection = view->selectionModel();
+    if (!model || !selection) {
+        error = "the grid has no model";
+        return false;
+    }
+    // An empty range (bottom above top) selects nothing.
+    if (a.bottom < a.top) {
+        selection->clearSelection();
+        return true;
+    }
+    const int headerRows = view->property("FixedRows").toInt() >= 1 ? 1 : 0;
+    const int rows = headerRows + model->rowCount();
+    if (a.top < headerRows || a.bottom >= rows || model->columnCount() == 0) {
+        error = "rows " + std::to_string(a.top) + "-" + std::to_string(a.bottom) +
+                " are not selectable; the grid's rows are " + std::to_string(headerRows) + "-" +
+                std::to_string(rows - 1);
+        return false;
+    }
+    const QModelIndex topLeft = model->index(a.top - headerRows, 0);
+    const QModelIndex bottomRight = model->index(a.bottom - headerRows, model->columnCount() - 1);
+    selection->select(QItemSelection(topLeft, bottomRight),
+                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(topLeft, QItemSelectionModel::NoUpdate);
+    return true;
+}
+
+bool Automation::Key(const Action& a, const std::string& control, std::string& error) {
+    QWidget* target = Control(control, error);
+    if (!target) return false;
+    const QKeyCombination combo =
+        a.kind == Action::Kind::Copy ? QKeyCombination(Qt::ControlModifier, Qt::Key_C) : a.key;
+    SendKey(target, combo);
+    return true;
+}
+
+bool Automation::Message(std::string& error) {
+    QWidget* window = FindLogWindow();
+    if (!window) {
+        error = "there is no log window (was -NetTap given?)";
+        return false;
+    }
+    platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);
+    QCoreApplication::sendEvent(window, &message);
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,17 @@
+// Finding the plug-in's log window and its controls by object name.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace host {
+
+// The top-level window named "frmComminfo", or null while there is none.
+QWidget* FindLogWindow();
+
+// The control of that object name inside the window (never inside one of its
+// dialogs), or null.
+QWidget* FindControl(QWidget* window, const std::string& name);
+
+}  // namespace host

@@ -1,0 +1,36 @@
+// The command line of commlog-host.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/app/Actions.h"
+#include "host/feeds/MakeFeed.h"
+
+namespace host {
+
+struct Options {
+    bool help = false;
+    std::string configPath;  // empty: commlog-host.ini beside the program, if there
+    std::string modulePath;  // empty: libcominfo.so beside the program
+    FeedSettings feed;
+    int32_t capacity = 1000;
+    bool capture = true;
+    std::string language = "zh";
+    bool show = false;
+    std::vector<Action> actions;
+    std::string statePath;
+    std::string screenshotPath;
+    bool exit = false;
+};
+
+// args without the program name. On a bad option or value: nullopt and a
+// message naming it.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The --help text.
+std::string UsageText();
+
+}  // namespace host

@@ -1,0 +1,124 @@
+#include "host/app/WindowState.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTableView>
+#include <algorithm>
+
+#include "host/app/LogWindow.h"
+
+namespace host {
+
+namespace {
+
+QJsonObject Labels(QWidget* window) {
+    QJsonObject labels;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->window() != window) continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            labels[w->objectName()] = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            labels[w->objectName()] = button->text();
+    }
+    return labels;
+}
+
+QJsonArray Messages(const std::vector<RecordedMessage>& messages) {
+    QJsonArray out;
+    for (const RecordedMessage& m : messages)
+        out.append(QJsonObject{{"caption", QString::fromStdString(m.caption)},
+                               {"text", QString::fromStdString(m.text)},
+                               {"icon", QString::fromStdString(m.icon)}});
+    return out;
+}
+
+}  // namespace
+
+QJsonObject CaptureGrid(QWidget* grid) {
+    QJsonObject out{{"cols", 0}, {"rows", 0}, {"fixedRows", 0}, {"defaultColWidth", 0}, {"cells", QJsonArray()}};
+    auto* view = qobject_cast<QTableView*>(grid);
+    if (!view || !view->model()) return out;
+    const QAbstractItemModel* model = view->model();
+    const int cols = view->property("ColCount").toInt();
+    const int rows = view->property("RowCount").toInt();
+    const int fixedRows = view->property("FixedRows").toInt();
+    out["cols"] = cols;
+    out["rows"] = rows;
+    out["fixedRows"] = fixedRows;
+    out["defaultColWidth"] = view->property("DefaultColWidth").toInt();
+    const int headerRows = fixedRows >= 1 ? 1 : 0;
+    // The model is asked only within its own size, whatever the properties say.
+    const int modelCols = std::min(cols, model->columnCount());
+    const int modelRows = model->rowCount();
+    QJsonArray cells;
+    for (int r = 0; r < rows; ++r) {
+        QJsonArray row;
+        for (int c = 0; c < cols; ++c) {
+            QString text;
+            if (c < modelCols) {
+                if (r < headerRows)
+                    text = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                else if (r - headerRows < modelRows)
+                    text = model->data(model->index(r - headerRows, c), Qt::DisplayRole).toString();
+            }
+            row.append(text);
+        }
+        cells.append(row);
+    }
+    out["cells"] = cells;
+    return out;
+}
+
+QJsonObject CaptureState(QWidget* window, const std::vector<RecordedMessage>& messages) {
+    QJsonObject state{{"visible", window && window->isVisible()},
+                      {"title", window ? window->windowTitle() : QString()},
+                      {"labels", window ? Labels(window) : QJsonObject()},
+                      {"grid", CaptureGrid(FindControl(window, "StringGrid1"))},
+                      {"clipboard", QGuiApplication::clipboard()->text()},
+                      {"messages", Messages(messages)}};
+    auto* switchButton = qobject_cast<QAbstractButton*>(FindControl(window, "Switchbtn"));
+    auto* autoRoll = qobject_cast<QCheckBox*>(FindControl(window, "atutoroll"));
+    auto* moveto = qobject_cast<QLineEdit*>(FindControl(window, "moveto"));
+    state["switchEnabled"] = switchButton && switchButton->isEnabled();
+    state["autoRoll"] = autoRoll && autoRoll->isChecked();
+    state["moveto"] = moveto ? moveto->text() : QString();
+    return state;
+}
+
+bool WriteJson(const std::string& path, const QJsonObject& object, std::string& error) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        error = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteScreenshot(QWidget* window, const std::string& path, std::string& error) {
+    if (!window) {
+        error = "no log window to take a picture of (was -NetTap given?)";
+        return false;
+    }
+    const QPixmap picture = window->grab();
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
+        error = "cannot write " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,67 @@
+#include "host/feeds/ReplayFeed.h"
+
+namespace host {
+
+namespace {
+// Entries per event-loop turn, so a long file leaves the window usable.
+constexpr int kBatch = 64;
+}
+
+ReplayFeed::ReplayFeed(std::string path, Sink sink, QObject* parent)
+    : Feed(std::move(sink), parent), path_(std::move(path)) {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &ReplayFeed::Tick);
+}
+
+ReplayFeed::~ReplayFeed() = default;
+
+bool ReplayFeed::Open(std::string& error) {
+    reader_ = std::make_unique<dump::FileReader>(path_);
+    if (!reader_->Error().empty()) {
+        error = "replay feed: " + reader_->Error();
+        reader_.reset();
+        return false;
+    }
+    return true;
+}
+
+void ReplayFeed::Start() {
+    if (started_) return;
+    started_ = true;
+    if (!paused_) timer_.start();
+}
+
+void ReplayFeed::SetPaused(bool paused) {
+    paused_ = paused;
+    if (!started_ || done_) return;
+    if (paused_)
+        timer_.stop();
+    else
+        timer_.start();
+}
+
+void ReplayFeed::Tick() {
+    if (!reader_) {
+        Fail("replay feed: " + path_ + " was not opened");
+        Done();
+        return;
+    }
+    dump::Entry entry;
+    for (int n = 0; n < kBatch; ++n) {
+        if (!reader_->Next(entry)) {
+            if (!reader_->Error().empty()) Fail("replay feed: " + path_ + ": " + reader_->Error());
+            Done();
+            return;
+        }
+        Deliver(std::move(entry.bytes));
+    }
+}
+
+void ReplayFeed::Done() {
+    timer_.stop();
+    if (done_) return;
+    done_ = true;
+    Finish();
+}
+
+}  // namespace host
