@@ -121,11 +121,12 @@ std::string HexString(const uint8_t* data, size_t length) {
     return out;
 }
 
-std::string HexDump(const uint8_t* data, size_t length, std::string_view indent) {
+std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base) {
     std::string out;
     for (size_t line = 0; line < length; line += 16) {
         out += indent;
-        for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(line >> shift) & 0x0F];
+        const size_t offset = base + line;
+        for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(offset >> shift) & 0x0F];
         out += "  ";
         for (size_t i = line; i < line + 16; ++i) {
             if (i < length) {

@@ -26,8 +26,8 @@ std::string PrintableText(std::string_view text);
 std::string HexString(const uint8_t* data, size_t length);
 
 // Lines of "OOOOOOOO  hh hh ... |ascii|", 16 bytes a line, each line
-// prefixed with indent.
-std::string HexDump(const uint8_t* data, size_t length, std::string_view indent);
+// prefixed with indent; offsets count from base.
+std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base = 0);
 
 // Code points of well-formed UTF-8, other bytes one each: column widths.
 size_t DisplayWidth(std::string_view text);

@@ -35,12 +35,18 @@ public:
             WriteTable("body", entry.body);
             WriteTable("other body", entry.otherBody);
         }
-        if (hex_ || !entry.decoded) {
-            out_ << "  bytes:\n" << HexDump(raw.bytes.data(), raw.bytes.size(), "    ");
-        }
+        if (hex_ || !entry.decoded) WriteBytes(raw.bytes);
     }
 
 private:
+    // In slices, so a large packet never becomes one huge text.
+    void WriteBytes(const std::vector<uint8_t>& bytes) {
+        constexpr size_t kSlice = 64 * 1024;
+        out_ << "  bytes:\n";
+        for (size_t at = 0; at < bytes.size(); at += kSlice)
+            out_ << HexDump(bytes.data() + at, std::min(kSlice, bytes.size() - at), "    ", at);
+    }
+
     void WriteHeader(const HeaderValues& header) {
         for (const HeaderItem& item : HeaderItems(header)) {
             const std::string value = PrintableText(item.text);

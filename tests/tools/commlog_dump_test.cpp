@@ -1,6 +1,7 @@
 // Runs the built commlog-dump on real files, as a support engineer would.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,9 +20,11 @@ struct Result {
 };
 
 Result RunTool(const QStringList& args) {
+    // Every program lands in one folder, so the test's own is a fallback.
     const char* binDir = std::getenv("COMMLOG_BIN_DIR");
+    const QString dir = binDir ? QString::fromUtf8(binDir) : QCoreApplication::applicationDirPath();
     QProcess process;
-    process.start(QString::fromUtf8(binDir ? binDir : ".") + "/commlog-dump", args);
+    process.start(dir + "/commlog-dump", args);
     Result r;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "commlog-dump did not run: " << process.errorString().toStdString();

@@ -49,6 +49,8 @@ TEST(HexDumpTest, SixteenBytesALineWithOffsetsAndText) {
     EXPECT_EQ(HexDump(bytes.data(), bytes.size(), "  "),
               "  00000000  41 00 43 44 45 46 47 48  49 4a 4b 4c 4d 4e 4f 50  |A.CDEFGHIJKLMNOP|\n"
               "  00000010  51 52                                             |QR|\n");
+    EXPECT_EQ(HexDump(bytes.data() + 16, 2, "", 0x10000),
+              "00010000  51 52                                             |QR|\n");
     EXPECT_EQ(HexString(bytes.data(), 3), "410043");
 }
 
