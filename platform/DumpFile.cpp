@@ -17,6 +17,9 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 class FdSink final : public DumpSink {
 public:
     explicit FdSink(int fd) : fd_(fd) {}
+    // Made before the file is opened, so no descriptor is lost to a failed
+    // allocation.
+    static std::unique_ptr<FdSink> Open(const std::string& path);
     ~FdSink() override {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -66,13 +69,19 @@ int OpenExclusive(const std::string& path) {
     return fd;
 }
 
+std::unique_ptr<FdSink> FdSink::Open(const std::string& path) {
+    auto sink = std::make_unique<FdSink>(-1);
+    sink->fd_ = OpenExclusive(path);
+    return sink;
+}
+
 }  // namespace
 
 DumpFileError::DumpFileError(int error, std::string message)
     : std::system_error(error, std::generic_category()), message_(std::move(message)) {}
 
 DumpStream::DumpStream(const std::string& path)
-    : sink_(std::make_unique<FdSink>(OpenExclusive(path))), name_(path) {}
+    : sink_(FdSink::Open(path)), name_(path) {}
 
 DumpStream::DumpStream(std::unique_ptr<DumpSink> sink, std::string name)
     : sink_(std::move(sink)), name_(std::move(name)) {}
