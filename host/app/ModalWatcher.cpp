@@ -89,6 +89,8 @@ void ModalWatcher::Answer(QFileDialog& dialog) {
         return;
     }
     const QString path = QFileInfo(QString::fromStdString(*answer)).absoluteFilePath();
+    // selectFile leaves the name box alone while it has the focus.
+    if (QWidget* focus = dialog.focusWidget()) focus->clearFocus();
     dialog.selectFile(path);
     static_cast<QDialog&>(dialog).accept();  // public there, and it dispatches to the file dialog
     if (dialog.isVisible()) {

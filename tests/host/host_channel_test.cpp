@@ -1,0 +1,111 @@
+// The "X7Comm" channel: GUI-thread delivery, order, and silence after the
+// callback is unregistered, even from inside a delivery.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+#include <thread>
+#include <vector>
+
+#include "host/services/CommChannel.h"
+
+namespace {
+
+using host::CommChannel;
+
+// A packet callback is a plain function, so what it sees lives here.
+struct Seen {
+    std::vector<int> packets;  // the number each carries
+    std::vector<int32_t> tags;
+    bool offThread = false;
+    int depth = 0;
+    int maxDepth = 0;
+    CommChannel* channel = nullptr;
+    size_t unregisterAt = 0;  // unregister from inside the callback at this count
+    bool spinLoop = false;    // run the event loop inside the callback
+};
+Seen seen;
+
+void Record(const void* data, int32_t length, int32_t tag) {
+    ++seen.depth;
+    seen.maxDepth = std::max(seen.maxDepth, seen.depth);
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) seen.offThread = true;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    seen.packets.push_back(length == 2 ? bytes[0] << 8 | bytes[1] : -1);
+    seen.tags.push_back(tag);
+    if (seen.unregisterAt && seen.packets.size() == seen.unregisterAt) seen.channel->SetPacketCallback(nullptr, 0);
+    if (seen.spinLoop) QCoreApplication::processEvents();
+    --seen.depth;
+}
+
+class HostChannel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seen = Seen();
+        seen.channel = &channel;
+    }
+    void SubmitNumbered(int count) {
+        for (int i = 0; i < count; ++i)
+            channel.Submit({static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i & 0xFF)});
+    }
+    static std::vector<int> Numbers(int count) {
+        std::vector<int> out;
+        for (int i = 0; i < count; ++i) out.push_back(i);
+        return out;
+    }
+    CommChannel channel;
+};
+
+TEST_F(HostChannel, DeliversPacketsFromAnyThreadOnTheGuiThreadInOrder) {
+    channel.SetPacketCallback(&Record, 77);
+    std::thread producer([this] { SubmitNumbered(200); });
+    producer.join();
+    EXPECT_TRUE(seen.packets.empty());  // nothing before the event loop runs
+    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 200; }, 5000));
+    EXPECT_EQ(seen.packets, Numbers(200));
+    EXPECT_FALSE(seen.offThread);
+    EXPECT_EQ(seen.tags.front(), 77);
+    EXPECT_EQ(channel.Delivered(), 200u);
+}
+
+TEST_F(HostChannel, NothingIsDeliveredAfterUnregistering) {
+    channel.SetPacketCallback(&Record, 0);
+    SubmitNumbered(10);
+    channel.SetPacketCallback(nullptr, 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(seen.packets.empty());
+    EXPECT_EQ(channel.Pending(), 0u);
+    // What was dropped stays dropped for a later callback.
+    channel.SetPacketCallback(&Record, 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(seen.packets.empty());
+}
+
+TEST_F(HostChannel, UnregisteringInsideTheCallbackStopsTheDeliveryAtOnce) {
+    seen.unregisterAt = 3;
+    channel.SetPacketCallback(&Record, 0);
+    SubmitNumbered(10);
+    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() >= 3; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(seen.packets, Numbers(3));
+    EXPECT_EQ(channel.Pending(), 0u);
+}
+
+TEST_F(HostChannel, ACallbackThatRunsTheEventLoopIsNotReentered) {
+    seen.spinLoop = true;
+    channel.SetPacketCallback(&Record, 0);
+    SubmitNumbered(600);  // more than one delivery round
+    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 600; }, 5000));
+    EXPECT_EQ(seen.maxDepth, 1);
+    EXPECT_EQ(seen.packets, Numbers(600));
+}
+
+TEST_F(HostChannel, PacketsWithoutACallbackAreDropped) {
+    SubmitNumbered(5);
+    QTest::qWait(50);
+    EXPECT_EQ(channel.Pending(), 0u);
+    EXPECT_EQ(channel.Delivered(), 0u);
+}
+
+}  // namespace

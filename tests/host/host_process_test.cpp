@@ -1,0 +1,207 @@
+// commlog-host run as a process, loading the built plug-in as any host
+// would, driven by --do actions and read back through --state.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/codec/DumpFormat.h"
+#include "host/codec/PacketCodec.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+QString BinDir() {
+    const char* dir = std::getenv("COMMLOG_BIN_DIR");
+    return dir ? QString::fromLocal8Bit(dir) : QCoreApplication::applicationDirPath();
+}
+
+// Packet i (from 1) has function 5000 + i and a one-row body "seq" = i.
+Bytes NumberedPacket(int i) {
+    codec::BizTable body;
+    body.fields = {{"seq", codec::FieldType::Integer}, {"password", codec::FieldType::Text}};
+    body.rows = {{std::to_string(i), "secret" + std::to_string(i)}};
+    codec::Packet p;
+    p.header.functionNo = 5000 + i;
+    p.header.packetMark = i;
+    p.body = codec::EncodeBody(body, codec::BodyFormat::Biz1);
+    return codec::EncodePacket(p);
+}
+
+struct HostRun {
+    int exitCode = -1;
+    QString stdErr;
+    QJsonObject state;
+};
+
+class HostProcess : public ::testing::Test {
+protected:
+    static constexpr int kPackets = 25;
+    static constexpr int kCapacity = 10;
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        Bytes file;
+        for (int i = 1; i <= kPackets; ++i) {
+            const Bytes p = NumberedPacket(i);
+            dump::AppendEntry(file, p.data(), static_cast<uint32_t>(p.size()));
+        }
+        QFile out(dir.filePath("replay.dat"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())),
+                  static_cast<qint64>(file.size()));
+        out.close();
+        // An INI of our own: no LogFile, so the save button asks.
+        QFile ini(dir.filePath("host.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[SysIniConfig]\nBannerTitle=Test desk\n");
+    }
+
+    HostRun Host(QStringList args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        const QString statePath = dir.filePath("state.json");
+        QFile::remove(statePath);
+        args << "--state" << statePath << "--exit";
+        process.start(BinDir() + "/commlog-host", args);
+        HostRun run;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "commlog-host did not finish";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.stdErr = QString::fromLocal8Bit(process.readAllStandardError());
+        QFile state(statePath);
+        if (state.open(QIODevice::ReadOnly)) run.state = QJsonDocument::fromJson(state.readAll()).object();
+        return run;
+    }
+
+    QStringList Replay(int capacity) const {
+        return {"-NetTap", "--config", dir.filePath("host.ini"), "--feed", "replay:" + dir.filePath("replay.dat"),
+                "--capacity", QString::number(capacity), "--do", "feed", "--do", "show"};
+    }
+
+    static QString Label(const HostRun& run, const char* name) {
+        return run.state["labels"].toObject()[name].toString();
+    }
+    static QString Cell(const HostRun& run, int col, int row) {
+        return run.state["grid"].toObject()["cells"].toArray()[row].toArray()[col].toString();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(HostProcess, TheLogHoldsExactlyTheLastPacketsOfTheReplay) {
+    const HostRun shown = Host(Replay(kCapacity));
+    ASSERT_EQ(shown.exitCode, 0) << shown.stdErr.toStdString();
+    EXPECT_TRUE(shown.state["visible"].toBool());
+    EXPECT_TRUE(Label(shown, "countpos").endsWith("/ 10")) << Label(shown, "countpos").toStdString();
+    EXPECT_EQ(Label(shown, "RzLabel6"), "Test desk");
+
+    const struct {
+        const char* button;
+        const char* counter;
+        int packet;
+    } ends[] = {{"lastbtn", "10 / 10", kPackets}, {"headbtn", "1 / 10", kPackets - kCapacity + 1}};
+    for (const auto& end : ends) {
+        const HostRun run = Host(Replay(kCapacity) << "--do" << QString("click:") + end.button);
+        ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+        EXPECT_EQ(Label(run, "countpos"), end.counter);
+        EXPECT_EQ(Label(run, "functionedt"), QString::number(5000 + end.packet));
+        EXPECT_EQ(Cell(run, 1, 0), "seq");
+        EXPECT_EQ(Cell(run, 1, 1), QString::number(end.packet));
+        EXPECT_EQ(Cell(run, 2, 1), "******");
+        EXPECT_TRUE(run.state["messages"].toArray().isEmpty());
+    }
+}
+
+TEST_F(HostProcess, SelectsCopiesAndSwitchesLanguage) {
+    const HostRun run = Host(Replay(kCapacity) << "--do" << "click:lastbtn" << "--do" << "select:1-1" << "--do"
+                                           << "copy" << "--do" << "lang:en");
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    EXPECT_EQ(run.state["clipboard"].toString(), "1,25,******,\r\n");
+    EXPECT_EQ(Label(run, "lbl1"), "Records:");
+    EXPECT_EQ(run.state["title"].toString(), "Communication log");
+}
+
+TEST_F(HostProcess, TheSaveDialogIsAnsweredAndItsMessageRecorded) {
+    const QString saved = dir.filePath("one.dat");
+    const HostRun run = Host(Replay(kCapacity) << "--do" << "click:lastbtn" << "--do" << "answer:" + saved << "--do"
+                                           << "click:savebtn");
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    const QJsonArray messages = run.state["messages"].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toObject()["caption"].toString(), "提示");
+    EXPECT_EQ(messages[0].toObject()["text"].toString(), "日志保存成功!");
+    EXPECT_EQ(messages[0].toObject()["icon"].toString(), "information");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    Bytes expected;
+    const Bytes last = NumberedPacket(kPackets);
+    dump::AppendEntry(expected, last.data(), static_cast<uint32_t>(last.size()));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), expected);
+}
+
+TEST_F(HostProcess, WithoutTheSwitchTheRefusalIsRecorded) {
+    QStringList args = Replay(kCapacity);
+    args.removeFirst();  // -NetTap
+    const HostRun run = Host(args);
+    ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
+    EXPECT_FALSE(run.state["visible"].toBool());
+    const QJsonArray messages = run.state["messages"].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].toObject()["caption"].toString(), "警告");
+    EXPECT_EQ(messages[0].toObject()["icon"].toString(), "warning");
+}
+
+std::string LoadedLibraryPath(const char* soname) {
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return {};
+    link_map* map = nullptr;
+    const bool ok = dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map;
+    std::string path = ok ? map->l_name : "";
+    dlclose(handle);
+    return path;
+}
+
+TEST_F(HostProcess, AMissingPluginOrExportIsAnErrorWithStatus2) {
+    const HostRun missing = Host({"-NetTap", "--module", dir.filePath("nothing/libcominfo.so")});
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_TRUE(missing.stdErr.contains("nothing/libcominfo.so")) << missing.stdErr.toStdString();
+    EXPECT_TRUE(missing.state.isEmpty());
+
+    const std::string libm = LoadedLibraryPath("libm.so.6");
+    ASSERT_FALSE(libm.empty());
+    const HostRun wrong = Host({"-NetTap", "--module", QString::fromStdString(libm)});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.stdErr.contains("lacks the exports Init, Uninit, ShowCommForm, SetLogNum"))
+        << wrong.stdErr.toStdString();
+}
+
+TEST_F(HostProcess, AnUnknownControlOrBadOptionStopsWithStatus2) {
+    const HostRun control = Host(Replay(kCapacity) << "--do" << "click:nosuchbutton");
+    EXPECT_EQ(control.exitCode, 2);
+    EXPECT_TRUE(control.stdErr.contains("nosuchbutton")) << control.stdErr.toStdString();
+    const HostRun option = Host({"--capacity", "many"});
+    EXPECT_EQ(option.exitCode, 2);
+    EXPECT_TRUE(option.stdErr.contains("--capacity")) << option.stdErr.toStdString();
+}
+
+}  // namespace
