@@ -111,7 +111,11 @@ void TfrmComminfo::BuildLayout() {
     resize(768, 424);
     setMinimumSize(624 - kDesignFrameWidth, 392 - kDesignFrameHeight);
     setFont(SongTi(12));
-    setBackgroundRole(QPalette::Button);
+    // The button-face background, set as the window colour so children keep
+    // their own text and background roles.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
     setAutoFillBackground(true);
     const QColor text = palette().color(QPalette::WindowText);
 

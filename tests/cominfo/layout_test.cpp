@@ -48,6 +48,26 @@ TEST_F(LayoutTest, ControlsCarryTheirFormNamesAndPlaces) {
     EXPECT_EQ(form->RzLabel7->palette().color(QPalette::WindowText), QColor(0, 128, 192));
 }
 
+// True when the widget, as drawn, has a pixel close to colour.
+bool Draws(QWidget* widget, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(LayoutTest, ColoursAreDrawnNotOnlySet) {
+    Show();
+    EXPECT_TRUE(Draws(form->countpos, QColor(255, 128, 0)));
+    EXPECT_TRUE(Draws(form->RzLabel7, QColor(0, 128, 192)));
+    EXPECT_EQ(form->rzpnl1->grab().toImage().pixelColor(2, 2), QColor(Qt::white));
+}
+
 TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
     Show();
     EXPECT_EQ(form->windowTitle().toStdString(), "通信日志");
