@@ -13,6 +13,17 @@ constexpr const char* kMasked = "******";
 
 std::string Dec(int64_t value) { return std::to_string(value); }
 
+// ",text," with A to Z lowered, for the whole-name search of the mask list.
+// Built by appending: g++ 12 at -O3 warns falsely on "," + text + ",".
+std::string FramedLower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back(',');
+    out += platform::AsciiLower(text);
+    out.push_back(',');
+    return out;
+}
+
 }  // namespace
 
 void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
@@ -40,8 +51,7 @@ IBizUnpacker* TfrmComminfo::BodyUnpackerFor(uint8_t firstByte) const {
 }
 
 bool TfrmComminfo::IsMasked(const std::string& name) const {
-    const std::string list = "," + platform::AsciiLower(FMaskFields) + ",";
-    return list.find("," + platform::AsciiLower(name) + ",") != std::string::npos;
+    return FramedLower(FMaskFields).find(FramedLower(name)) != std::string::npos;
 }
 
 void TfrmComminfo::ShowEmptyEntry(int32_t index) {

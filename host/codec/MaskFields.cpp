@@ -14,10 +14,14 @@ const char* const kMaskFields =
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// ",text," with A to Z lowered. Built by appending: g++ 12 at -O3 warns
+// falsely on "," + text + ",".
+std::string FramedLower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back(',');
+    for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    out.push_back(',');
     return out;
 }
 
@@ -27,6 +31,6 @@ std::string Lower(std::string_view text) {
 // name that itself spans several listed names is masked as well.
 bool IsMaskedFieldName(std::string_view name) {
     if (name.empty()) return false;
-    static const std::string list = "," + Lower(kMaskFields) + ",";
-    return list.find("," + Lower(name) + ",") != std::string::npos;
+    static const std::string list = FramedLower(kMaskFields);
+    return list.find(FramedLower(name)) != std::string::npos;
 }

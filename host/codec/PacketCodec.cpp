@@ -55,10 +55,11 @@ Bytes EncodePacket(const Packet& packet) {
     for (const Section* s : sections) total += kSectionHeaderSize + s->data.size();
     if (total > kMaxPacketLength) throw std::length_error("packet: larger than 2 GiB");
 
-    Bytes out;
+    // Starting from the magic rather than inserting it into an empty vector
+    // spares a false g++ 12 -O3 overflow warning.
+    Bytes out(std::begin(kMagic), std::end(kMagic));
     out.reserve(total);
     io::Writer w(out);
-    w.Bytes(kMagic, sizeof kMagic);
     w.U8(kVersion);
     w.U8(h.response ? kResponseFlag : 0);
     w.U8(h.priority);
