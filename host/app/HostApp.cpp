@@ -7,6 +7,7 @@
 
 #include "host/app/HostWindow.h"
 #include "host/app/LogWindow.h"
+#include "host/app/QuitOnSignal.h"
 #include "host/app/WindowState.h"
 #include "host/services/HostServices.h"
 #include "host/services/LanguageSwitch.h"
@@ -38,6 +39,10 @@ HostApp::~HostApp() {
 }
 
 int HostApp::Run() {
+    QuitOnSignals(this, [this](int signo) {
+        interrupted_ = true;
+        QCoreApplication::exit(128 + signo);
+    });
     std::string error;
     if (!Start(error)) {
         Say(error);
@@ -110,6 +115,7 @@ void HostApp::MakeWindow() {
     connect(window_.get(), &HostWindow::closed, qApp, &QCoreApplication::quit);
     QApplication::setQuitOnLastWindowClosed(false);
     if (!options_.exit) {
+        window_->CentreOnScreen();
         window_->show();
         statusTimer_.start();
     }
@@ -120,12 +126,15 @@ void HostApp::RunScript() {
     Automation automation(*this, watcher_);
     std::string error;
     for (const Action& action : options_.actions) {
+        if (interrupted_) return;
         if (!automation.Run(action, error)) {
+            if (interrupted_) return;
             Say(error);
             QCoreApplication::exit(kExitFailure);
             return;
         }
     }
+    if (interrupted_) return;
     if (!options_.exit) watcher_.SetActive(false);
     if (!WriteOutputs(error)) {
         Say(error);
@@ -181,10 +190,14 @@ bool HostApp::WaitForFeed(std::string& error) {
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (FeedDone()) loop.quit();
+            if (FeedDone() || interrupted_) loop.quit();
         });
         poll.start();
         loop.exec();
+    }
+    if (interrupted_) {
+        error = "interrupted";
+        return false;
     }
     if (feed_.feed->Failed()) {
         error = feed_.feed->Error();

@@ -58,6 +58,7 @@ private:
     bool capture_;
     int32_t capacity_;
     bool initialised_ = false;
+    bool interrupted_ = false;
 };
 
 }  // namespace host

@@ -3,7 +3,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -15,36 +18,41 @@ namespace host {
 HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName("commlogHost");
     setWindowTitle("commlog-host");
-    auto* central = new QWidget(this);
-    auto* grid = new QGridLayout(central);
 
-    showLog_ = new QPushButton("Show log", central);
+    // Controls on a tool bar and the feed in the status bar: both stay
+    // visible around the log window, which opens centred over this one.
+    auto* tools = addToolBar("Host");
+    tools->setObjectName("hostTools");
+    tools->setMovable(false);
+    showLog_ = new QPushButton("Show log", tools);
     showLog_->setObjectName("showLog");
-    capture_ = new QCheckBox("Capture", central);
+    capture_ = new QCheckBox("Capture", tools);
     capture_->setObjectName("capture");
-    capacity_ = new QSpinBox(central);
+    capacity_ = new QSpinBox(tools);
     capacity_->setObjectName("capacity");
     capacity_->setRange(1, std::numeric_limits<int>::max());
     capacity_->setKeyboardTracking(false);
-    language_ = new QComboBox(central);
+    capacity_->setPrefix("Capacity ");
+    language_ = new QComboBox(tools);
     language_->setObjectName("language");
     language_->addItem("中文", "zh");
     language_->addItem("English", "en");
-    pause_ = new QPushButton("Pause feed", central);
+    pause_ = new QPushButton("Pause feed", tools);
     pause_->setObjectName("pauseFeed");
     pause_->setCheckable(true);
-    status_ = new QLabel(central);
+    for (QWidget* w : std::initializer_list<QWidget*>{showLog_, capture_, capacity_, language_, pause_}) {
+        tools->addWidget(w);
+        tools->addSeparator();
+    }
+    status_ = new QLabel(this);
     status_->setObjectName("status");
+    statusBar()->addWidget(status_);
 
-    grid->addWidget(showLog_, 0, 0);
-    grid->addWidget(capture_, 0, 1);
-    grid->addWidget(new QLabel("Capacity", central), 0, 2);
-    grid->addWidget(capacity_, 0, 3);
-    grid->addWidget(pause_, 1, 0);
-    grid->addWidget(new QLabel("Language", central), 1, 2);
-    grid->addWidget(language_, 1, 3);
-    grid->addWidget(status_, 2, 0, 1, 4);
-    setCentralWidget(central);
+    auto* workspace = new QLabel("The client's workspace: packets pass through its channel to the log.", this);
+    workspace->setAlignment(Qt::AlignCenter);
+    workspace->setEnabled(false);
+    setCentralWidget(workspace);
+    resize(960, 680);
 
     connect(showLog_, &QPushButton::clicked, this, &HostWindow::showLogRequested);
     connect(capture_, &QCheckBox::toggled, this, &HostWindow::captureToggled);
@@ -55,6 +63,11 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent) {
         pause_->setText(paused ? "Resume feed" : "Pause feed");
         emit pauseToggled(paused);
     });
+}
+
+void HostWindow::CentreOnScreen() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void HostWindow::SetCapture(bool on) {

@@ -24,6 +24,7 @@ public:
     void SetLanguage(const QString& code);
     void SetPaused(bool paused);
     void SetStatus(const QString& text);
+    void CentreOnScreen();
 
 signals:
     void showLogRequested();
