@@ -1,6 +1,19 @@
 // Window messages (a message id, two parameters and a result) as a Qt event,
 // so a host can announce a language change (0x0412) or a settings change
 // (0x001A) to its top-level windows. Header only: hosts include it as is.
+//
+// How a host sends one: on the user-interface thread, after its translator
+// answers in the new language, send the event synchronously to each
+// top-level window, e.g.
+//     for (QWidget* w : QApplication::topLevelWidgets()) {
+//         platform::WindowMessage m(platform::WindowMessage::kLanguageChanged);
+//         QCoreApplication::sendEvent(w, &m);
+//     }
+// The log window rebuilds its captions through the translator on
+// kLanguageChanged and sets Result to 1 on kSettingChange; other windows
+// ignore the event. Result is read after sendEvent returns; a posted event
+// (postEvent, heap-allocated, owned by Qt) reaches the window too, but its
+// Result is lost.
 #pragma once
 
 #include <QEvent>
@@ -10,7 +23,8 @@ namespace platform {
 
 class WindowMessage : public QEvent {
 public:
-    // One fixed event type, the same in every module of the process.
+    // One fixed event type, the same in every module of the process; a host
+    // must not use it for events of its own.
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x412);
 
     static constexpr uint32_t kLanguageChanged = 0x0412;
@@ -19,10 +33,10 @@ public:
     WindowMessage(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0)
         : QEvent(kType), Msg(message), WParam(wParam), LParam(lParam) {}
 
-    uint32_t Msg;
-    intptr_t WParam;
-    intptr_t LParam;
-    intptr_t Result = 0;
+    uint32_t Msg;         // message id, kLanguageChanged or kSettingChange
+    intptr_t WParam;      // unused by the log window
+    intptr_t LParam;      // unused by the log window
+    intptr_t Result = 0;  // the handler's answer; 0 when nobody handled it
 };
 
 }  // namespace platform
