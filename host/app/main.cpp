@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
         std::fputs(host::UsageText().c_str(), stdout);
         return 0;
     }
-    QApplication app(argc, argv);
+    // Qt sees only the program name: our options are parsed already, and a
+    // value such as "-style" must not be taken for one of Qt's.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName("commlog-host");
     host::HostApp hostApp(std::move(*options));
     return hostApp.Run();

@@ -2,6 +2,7 @@
 // and bad streams, the feed spec, and the demo traffic.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -310,12 +311,15 @@ TEST(HostDemoFeed, DeliversItsCountAndEnds) {
 
 TEST(HostDemoFeed, KeepsToItsRate) {
     size_t got = 0;
+    QElapsedTimer clock;
     host::DemoFeed feed(7, 100, std::nullopt, [&](Bytes) { ++got; });
+    clock.start();
     feed.Start();
     QTest::qWait(500);
-    // About 50 in half a second; a slow machine may send fewer, never a burst.
-    EXPECT_GE(got, 10u);
-    EXPECT_LE(got, 60u);
+    const auto allowed = static_cast<size_t>(1 + clock.elapsed() * 100 / 1000);
+    // Never ahead of the rate; behind it by no more than a slow loop explains.
+    EXPECT_LE(got, allowed);
+    EXPECT_GE(got, allowed / 2);
     EXPECT_FALSE(feed.Finished());
 }
 
