@@ -22,6 +22,13 @@ std::string ProgramDir() {
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
+// Beside the program in the build tree; in ../lib in an installed tree.
+std::string DefaultModulePath() {
+    const std::string beside = ProgramDir() + "/libcominfo.so";
+    if (QFileInfo::exists(QString::fromStdString(beside))) return beside;
+    return ProgramDir() + "/../lib/libcominfo.so";
+}
+
 void Say(const std::string& text) {
     std::fprintf(stderr, "commlog-host: %s\n", text.c_str());
 }
@@ -58,7 +65,7 @@ int HostApp::Run() {
 bool HostApp::Start(std::string& error) {
     if (!LoadIni(error)) return false;
     const std::string modulePath =
-        options_.modulePath.empty() ? ProgramDir() + "/libcominfo.so" : options_.modulePath;
+        options_.modulePath.empty() ? DefaultModulePath() : options_.modulePath;
     if (!module_.Load(modulePath, error)) return false;
 
     services_ = std::make_unique<HostServices>(ini_ ? &*ini_ : nullptr, ProgramDir() + "/lang");

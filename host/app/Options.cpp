@@ -176,7 +176,8 @@ The reference host of the communication-log plug-in libcominfo.so.
   --config FILE        the host INI file ([Config] values, [SysIniConfig]
                        banner texts); default commlog-host.ini beside the
                        program, when there
-  --module PATH        the plug-in; default libcominfo.so beside the program
+  --module PATH        the plug-in; default libcominfo.so beside the program,
+                       else ../lib/libcominfo.so from there
   --feed SPEC          where packets come from:
                          demo               seeded desk traffic (default)
                          replay:FILE        the packets of a dump file
