@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "HostRunner.h"
 #include "host/codec/DumpFormat.h"
 #include "host/codec/PacketCodec.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-QString BinDir() {
-    const char* dir = std::getenv("COMMLOG_BIN_DIR");
-    return dir ? QString::fromLocal8Bit(dir) : QCoreApplication::applicationDirPath();
-}
 
 // Packet i (from 1) has function 5000 + i and a one-row body "seq" = i.
 Bytes NumberedPacket(int i) {
@@ -39,11 +35,7 @@ Bytes NumberedPacket(int i) {
     return codec::EncodePacket(p);
 }
 
-struct HostRun {
-    int exitCode = -1;
-    QString stdErr;
-    QJsonObject state;
-};
+using host_runner::HostRun;
 
 class HostProcess : public ::testing::Test {
 protected:
@@ -52,57 +44,24 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        Bytes file;
-        for (int i = 1; i <= kPackets; ++i) {
-            const Bytes p = NumberedPacket(i);
-            dump::AppendEntry(file, p.data(), static_cast<uint32_t>(p.size()));
-        }
-        QFile out(dir.filePath("replay.dat"));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())),
-                  static_cast<qint64>(file.size()));
-        out.close();
+        std::vector<Bytes> packets;
+        for (int i = 1; i <= kPackets; ++i) packets.push_back(NumberedPacket(i));
+        ASSERT_TRUE(host_runner::WriteDump(dir.filePath("replay.dat"), packets));
         // An INI of our own: no LogFile, so the save button asks.
         QFile ini(dir.filePath("host.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[SysIniConfig]\nBannerTitle=Test desk\n");
     }
 
-    HostRun Host(QStringList args) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        const QString statePath = dir.filePath("state.json");
-        QFile::remove(statePath);
-        args << "--state" << statePath << "--exit";
-        process.start(BinDir() + "/commlog-host", args);
-        HostRun run;
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "commlog-host did not finish";
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.stdErr = QString::fromLocal8Bit(process.readAllStandardError());
-        QFile state(statePath);
-        if (state.open(QIODevice::ReadOnly)) run.state = QJsonDocument::fromJson(state.readAll()).object();
-        return run;
-    }
+    HostRun Host(QStringList args) { return host_runner::Host(dir, std::move(args)); }
 
     QStringList Replay(int capacity) const {
         return {"-NetTap", "--config", dir.filePath("host.ini"), "--feed", "replay:" + dir.filePath("replay.dat"),
                 "--capacity", QString::number(capacity), "--do", "feed", "--do", "show"};
     }
 
-    static QString Label(const HostRun& run, const char* name) {
-        return run.state["labels"].toObject()[name].toString();
-    }
-    static QString Cell(const HostRun& run, int col, int row) {
-        return run.state["grid"].toObject()["cells"].toArray()[row].toArray()[col].toString();
-    }
+    static QString Label(const HostRun& run, const char* name) { return run.Label(name); }
+    static QString Cell(const HostRun& run, int col, int row) { return run.Cell(col, row); }
 
     QTemporaryDir dir;
 };
