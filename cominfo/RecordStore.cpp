@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr size_t kFirstRingSize = 16;
+
 void* CallocZeroed(size_t n) { return std::calloc(n, 1); }
 
 RecordStore::ZeroedAllocator g_allocate = &CallocZeroed;
@@ -12,6 +14,7 @@ RecordStore::ZeroedAllocator g_allocate = &CallocZeroed;
 void Release(PacketRecord& record) {
     std::free(record.Data);
     record.Data = nullptr;
+    record.Size = 0;
 }
 
 }  // namespace
@@ -20,7 +23,7 @@ RecordStore::~RecordStore() { ReleaseAll(); }
 
 const PacketRecord* RecordStore::At(int32_t index) const {
     if (index < 0 || index >= Count()) return nullptr;
-    const PacketRecord& record = entries_[static_cast<size_t>(index)];
+    const PacketRecord& record = slots_[Position(static_cast<size_t>(index))];
     return record.Data ? &record : nullptr;
 }
 
@@ -33,29 +36,45 @@ void RecordStore::Append(const void* data, int32_t length) {
             std::memcpy(record.Data, data, static_cast<size_t>(length));
         }
     }
-    try {
-        entries_.push_back(record);
-    } catch (...) {
-        Release(record);
-        throw;
+    if (count_ == slots_.size()) {
+        try {
+            Grow();
+        } catch (...) {
+            Release(record);
+            throw;
+        }
     }
+    slots_[Position(count_)] = record;
+    ++count_;
+}
+
+// Doubling keeps appends amortised O(1); the entries are laid out again
+// from position 0.
+void RecordStore::Grow() {
+    std::vector<PacketRecord> bigger(slots_.empty() ? kFirstRingSize : slots_.size() * 2);
+    for (size_t i = 0; i < count_; ++i) bigger[i] = slots_[Position(i)];
+    slots_.swap(bigger);
+    head_ = 0;
 }
 
 void RecordStore::ReleaseOldest() {
-    if (entries_.empty()) return;
-    Release(entries_.front());
-    entries_.pop_front();
+    if (count_ == 0) return;
+    Release(slots_[head_]);
+    head_ = Position(1);
+    --count_;
 }
 
 void RecordStore::ReleaseNewest() {
-    if (entries_.empty()) return;
-    Release(entries_.back());
-    entries_.pop_back();
+    if (count_ == 0) return;
+    Release(slots_[Position(count_ - 1)]);
+    --count_;
 }
 
 void RecordStore::ReleaseAll() {
-    for (PacketRecord& record : entries_) Release(record);
-    entries_.clear();
+    for (size_t i = 0; i < count_; ++i) Release(slots_[Position(i)]);
+    std::vector<PacketRecord>().swap(slots_);
+    head_ = 0;
+    count_ = 0;
 }
 
 RecordStore::ZeroedAllocator RecordStore::SetAllocatorForTest(ZeroedAllocator allocator) {

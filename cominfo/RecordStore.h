@@ -1,11 +1,12 @@
 // The bounded log of captured packets: an ordered list of entries, index 0
 // the oldest. An entry holds a record or is empty (its copy could not be
-// allocated). Eviction at the front and trimming at the back are O(1).
+// allocated). Entries sit in a ring, so eviction at the front and trimming
+// at the back are O(1) and a full store appends without allocating slots.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 struct PacketRecord {
     uint8_t* Data = nullptr;  // owned copy of the packet, Size bytes
@@ -22,8 +23,8 @@ public:
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
 
-    int32_t Count() const { return static_cast<int32_t>(entries_.size()); }
-    bool Empty() const { return entries_.empty(); }
+    int32_t Count() const { return static_cast<int32_t>(count_); }
+    bool Empty() const { return count_ == 0; }
 
     // The record at index, or null for an empty entry or an index out of range.
     const PacketRecord* At(int32_t index) const;
@@ -34,11 +35,22 @@ public:
     void Append(const void* data, int32_t length);
     void ReleaseOldest();
     void ReleaseNewest();
+    // Releases every entry and the ring itself.
     void ReleaseAll();
 
     static ZeroedAllocator SetAllocatorForTest(ZeroedAllocator allocator);
 
 private:
+    // Ring position of the entry at index (0 the oldest).
+    size_t Position(size_t index) const {
+        const size_t position = head_ + index;
+        return position < slots_.size() ? position : position - slots_.size();
+    }
+    // Makes room for one more entry; throws std::bad_alloc.
+    void Grow();
+
     // An empty entry has Data null and Size 0.
-    std::deque<PacketRecord> entries_;
+    std::vector<PacketRecord> slots_;
+    size_t head_ = 0;   // ring position of the oldest entry
+    size_t count_ = 0;  // entries in use
 };

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "cominfo/RecordStore.h"
+
+namespace {
+
+// The first byte of each entry, oldest first; -1 for an empty entry.
+std::vector<int> Contents(const RecordStore& store) {
+    std::vector<int> out;
+    for (int32_t i = 0; i < store.Count(); ++i) {
+        const PacketRecord* r = store.At(i);
+        out.push_back(r ? r->Data[0] : -1);
+    }
+    return out;
+}
+
+void AppendByte(RecordStore& store, uint8_t tag) {
+    const uint8_t packet[3] = {tag, 0xAB, 0xCD};
+    store.Append(packet, sizeof packet);
+}
+
+// The ring wraps, grows while wrapped and shrinks at both ends; a deque of
+// the same operations says what it must hold after each one.
+TEST(RecordStore, KeepsOrderThroughWrapsGrowthAndTrims) {
+    RecordStore store;
+    std::deque<int> model;
+    std::mt19937 random(17);
+    for (int step = 0; step < 20000; ++step) {
+        const int op = static_cast<int>(random() % 100);
+        if (op < 55) {
+            const auto tag = static_cast<uint8_t>(step);
+            AppendByte(store, tag);
+            model.push_back(tag);
+        } else if (op < 85) {
+            store.ReleaseOldest();
+            if (!model.empty()) model.pop_front();
+        } else if (op < 99) {
+            store.ReleaseNewest();
+            if (!model.empty()) model.pop_back();
+        } else {
+            store.ReleaseAll();
+            model.clear();
+        }
+        ASSERT_EQ(Contents(store), std::vector<int>(model.begin(), model.end())) << "after step " << step;
+    }
+}
+
+TEST(RecordStore, AnswersNullOutsideItsEntries) {
+    RecordStore store;
+    EXPECT_EQ(store.At(0), nullptr);
+    for (uint8_t tag = 0; tag < 40; ++tag) AppendByte(store, tag);
+    for (int i = 0; i < 30; ++i) store.ReleaseOldest();
+    EXPECT_EQ(store.Count(), 10);
+    EXPECT_EQ(store.At(-1), nullptr);
+    EXPECT_EQ(store.At(10), nullptr);
+    ASSERT_NE(store.At(9), nullptr);
+    EXPECT_EQ(store.At(9)->Data[0], 39);
+    EXPECT_EQ(store.At(9)->Size, 3);
+}
+
+TEST(RecordStore, EmptyEntriesHoldTheirPlace) {
+    RecordStore store;
+    AppendByte(store, 1);
+    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    AppendByte(store, 2);
+    RecordStore::SetAllocatorForTest(old);
+    store.Append(nullptr, -4);
+    AppendByte(store, 3);
+    EXPECT_EQ(Contents(store), (std::vector<int>{1, -1, -1, 3}));
+    store.ReleaseOldest();
+    store.ReleaseOldest();
+    EXPECT_EQ(Contents(store), (std::vector<int>{-1, 3}));
+}
+
+}  // namespace
