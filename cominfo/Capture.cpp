@@ -1,5 +1,7 @@
 // Creation and destruction of the window's state, the store and capture.
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "host/codec/MaskFields.h"
 #include "cominfo/TCommFilter.h"
@@ -57,13 +59,14 @@ void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
     }
     if (FRecords.Count() >= FMaxRecords) FRecords.ReleaseOldest();
     FRecords.Append(packet, length);
-    countpos->setText(platform::ToQ(std::to_string(FCurIndex + 1) + "/" +
-                                    std::to_string(FRecords.Count())));
-    countpos->adjustSize();
-    if (isVisible() && atutoroll->isChecked()) {
-        FCurIndex = FRecords.Count() - 1;
-        Repaint();
+    if (!isVisible() || !atutoroll->isChecked()) {
+        SetCounter(FCurIndex + 1, FRecords.Count(), CounterForm::Compact);
+        return;
     }
+    // The repaint rewrites the counter in its own form before anything is
+    // drawn, so capture's form of it would never be seen.
+    FCurIndex = FRecords.Count() - 1;
+    Repaint();
 }
 
 void TfrmComminfo::SetMaxRecords(int32_t count) {
@@ -94,4 +97,27 @@ void TfrmComminfo::SetLogFile(const std::string& path) {
     } catch (...) {
         FLogFile.clear();
     }
+}
+
+// A full store seen through a hidden window leaves the text as it is, so
+// most captures end at the comparison. Sizing the label to a new text is
+// the dear part; a hidden window leaves it to its next paint.
+void TfrmComminfo::SetCounter(int32_t position, int32_t count, CounterForm form) {
+    const CounterText wanted{position, count, form};
+    if (wanted != FCounterText) {
+        FCounterText = wanted;
+        char text[32];  // two 32-bit numbers and " / "
+        char* end = std::to_chars(text, text + 11, position).ptr;
+        end += std::string_view(form == CounterForm::Spaced ? " / " : "/").copy(end, 3);
+        end = std::to_chars(end, end + 11, count).ptr;
+        countpos->setText(QString::fromLatin1(text, end - text));
+        FCounterSized = false;
+    }
+    SizeCounter();
+}
+
+void TfrmComminfo::SizeCounter() {
+    if (FCounterSized || !isVisible()) return;
+    countpos->adjustSize();
+    FCounterSized = true;
 }

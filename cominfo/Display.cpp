@@ -32,6 +32,7 @@ void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
 }
 
 void TfrmComminfo::FormPaint() {
+    SizeCounter();
     if (FRecords.Empty()) return;
     ClearGrid();
     ShowRecord(FCurIndex);
@@ -57,8 +58,7 @@ bool TfrmComminfo::IsMasked(const std::string& name) const {
 void TfrmComminfo::ShowEmptyEntry(int32_t index) {
     // An entry whose copy could not be allocated: nothing to read, so the
     // labels are blanked and there is no body.
-    countpos->setText(platform::ToQ(Dec(index + 1) + " / " + Dec(FRecords.Count())));
-    countpos->adjustSize();
+    SetCounter(index + 1, FRecords.Count(), CounterForm::Spaced);
     BlankValueLabels();
     FShownPacket.clear();
     Switchbtn->setEnabled(false);
@@ -72,8 +72,7 @@ void TfrmComminfo::ShowRecord(int32_t index) {
     index = ClampedIndex(index);
     const PacketRecord* record = FRecords.At(index);
     if (!record) return ShowEmptyEntry(index);
-    countpos->setText(platform::ToQ(Dec(index + 1) + " / " + Dec(count)));
-    countpos->adjustSize();
+    SetCounter(index + 1, count, CounterForm::Spaced);
     if (!FPacketUnpacker) return;
 
     const bool ok = FPacketUnpacker->Unpack(record->Data, record->Size);
@@ -113,8 +112,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
     index = ClampedIndex(index);
     const PacketRecord* record = FRecords.At(index);
     if (!record) return ShowEmptyEntry(index);
-    countpos->setText(platform::ToQ(Dec(index + 1) + " / " + Dec(count)));
-    countpos->adjustSize();
+    SetCounter(index + 1, count, CounterForm::Spaced);
     if (!FPacketUnpacker) return;
     if (!FUnpackerHoldsShown) {
         // Capture has unpacked newer packets since the record was shown; the
@@ -245,8 +243,7 @@ void TfrmComminfo::BlankValueLabels() {
 void TfrmComminfo::ResetDisplay() {
     ClearGrid();
     FCurIndex = 0;
-    countpos->setText("0 / 0");
-    countpos->adjustSize();
+    SetCounter(0, 0, CounterForm::Spaced);
     BlankValueLabels();
 }
 

@@ -160,10 +160,26 @@ private:
     void ShowEmptyEntry(int32_t index);
     void BlankValueLabels();
     void Repaint();
+    // countpos as capture writes it ("1/3") and as the display does ("1 / 3").
+    enum class CounterForm : uint8_t { Compact, Spaced };
+    // The only writer of countpos.
+    void SetCounter(int32_t position, int32_t count, CounterForm form);
+    // Sizes countpos to its text once the window is visible.
+    void SizeCounter();
 
     // What the record on display needs for its other body once the header
     // unpacker has moved on: a copy of its packet, unpacked again on demand.
     std::vector<uint8_t> FShownPacket;
     bool FUnpackerHoldsShown = false;
+    // What countpos holds, so that a capture leaving it unchanged costs no
+    // label work, and whether the label was sized to it.
+    struct CounterText {
+        int32_t position = 0;
+        int32_t count = 0;
+        CounterForm form = CounterForm::Spaced;
+        bool operator==(const CounterText&) const = default;
+    };
+    CounterText FCounterText;  // "0 / 0", as the form is built
+    bool FCounterSized = true;
     bool FPlacedOnce = false;
 };
