@@ -85,9 +85,12 @@ void TCommFilter::LoadFromIni(const std::string& path) {
 void TCommFilter::LoadFromValue(const std::string& value) {
     if (platform::IsBlank(value)) return;
     FFunctions.clear();
+    FExact.clear();
+    FWildcards.clear();
     try {
         std::vector<std::string> entries = SplitRuns(Prepared(value));
         SortUnique(entries);
+        Index(entries);
         FFunctions = std::move(entries);
     } catch (...) {
         // Swallowed: the list keeps what it holds, which after the clear is
@@ -95,9 +98,23 @@ void TCommFilter::LoadFromValue(const std::string& value) {
     }
 }
 
+void TCommFilter::Index(const std::vector<std::string>& entries) {
+    std::unordered_set<std::string> exact;
+    std::vector<std::string> wildcards;
+    exact.reserve(entries.size());
+    for (const std::string& entry : entries) {
+        exact.insert(platform::AsciiLower(entry));
+        if (entry.find('?') != std::string::npos) wildcards.push_back(entry);
+    }
+    FExact.swap(exact);
+    FWildcards.swap(wildcards);
+}
+
+// An entry without "?" matches by the wildcard rule only when it equals the
+// text, and then the exact lookup has answered already.
 bool TCommFilter::Matches(const std::string& text) const {
-    if (std::binary_search(FFunctions.begin(), FFunctions.end(), text, CaseLess)) return true;
-    return std::any_of(FFunctions.begin(), FFunctions.end(),
+    if (FExact.count(platform::AsciiLower(text)) != 0) return true;
+    return std::any_of(FWildcards.begin(), FWildcards.end(),
                        [&](const std::string& entry) { return WildcardEquals(entry, text); });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class TCommFilter {
@@ -36,5 +37,13 @@ public:
     const std::vector<std::string>& Functions() const { return FFunctions; }
 
 private:
+    // Builds the lookups below from entries; throws only std::bad_alloc.
+    void Index(const std::vector<std::string>& entries);
+
     std::vector<std::string> FFunctions;
+    // Lookups over FFunctions, so a hit costs the same among 10 or 10,000
+    // patterns: every entry lowered, and the entries holding a "?", the only
+    // ones a wildcard comparison can match that the exact lookup has not.
+    std::unordered_set<std::string> FExact;
+    std::vector<std::string> FWildcards;
 };
