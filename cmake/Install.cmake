@@ -28,7 +28,8 @@ set(COMMLOG_PLUGIN_FILE lib/${COMMLOG_PLUGIN_NAME})
 # The plug-in, the programs and the reference host's data files.
 install(TARGETS cominfo LIBRARY DESTINATION lib)
 install(TARGETS commlog-host commlog-dump RUNTIME DESTINATION bin)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/host/lang/ DESTINATION bin/lang FILES_MATCHING PATTERN "*.lang")
+# Every file of host/lang, as the build copies them beside the program.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/host/lang/ DESTINATION bin/lang)
 install(FILES ${CMAKE_SOURCE_DIR}/host/filter_log.ini ${CMAKE_SOURCE_DIR}/host/commlog-host.ini
         DESTINATION bin)
 
