@@ -85,7 +85,8 @@ void TCommFilter::LoadFromIni(const std::string& path) {
 void TCommFilter::LoadFromValue(const std::string& value) {
     if (platform::IsBlank(value)) return;
     FFunctions.clear();
-    FExact.clear();
+    FShortKeys.clear();
+    FLongKeys.clear();
     FWildcards.clear();
     try {
         std::vector<std::string> entries = SplitRuns(Prepared(value));
@@ -98,22 +99,56 @@ void TCommFilter::LoadFromValue(const std::string& value) {
     }
 }
 
+std::optional<TCommFilter::ShortKey> TCommFilter::ShortKeyOf(std::string_view lowered) {
+    if (lowered.size() > sizeof(ShortKey) || lowered.find('\0') != std::string_view::npos) return std::nullopt;
+    ShortKey key = 0;
+    for (size_t i = 0; i < sizeof(ShortKey); ++i)
+        key = (key << 8) | (i < lowered.size() ? static_cast<unsigned char>(lowered[i]) : 0);
+    return key;
+}
+
 void TCommFilter::Index(const std::vector<std::string>& entries) {
-    std::unordered_set<std::string> exact;
+    std::vector<ShortKey> shortKeys;
+    std::vector<std::string> longKeys;
     std::vector<std::string> wildcards;
-    exact.reserve(entries.size());
+    shortKeys.reserve(entries.size());
     for (const std::string& entry : entries) {
-        exact.insert(platform::AsciiLower(entry));
+        std::string lowered = platform::AsciiLower(entry);
+        if (auto key = ShortKeyOf(lowered))
+            shortKeys.push_back(*key);
+        else
+            longKeys.push_back(std::move(lowered));
         if (entry.find('?') != std::string::npos) wildcards.push_back(entry);
     }
-    FExact.swap(exact);
+    // Already in order: the list is sorted by its lowered bytes, and zero
+    // padding keeps that order for texts without a NUL.
+    FShortKeys.swap(shortKeys);
+    FLongKeys.swap(longKeys);
     FWildcards.swap(wildcards);
 }
 
-// An entry without "?" matches by the wildcard rule only when it equals the
-// text, and then the exact lookup has answered already.
+bool TCommFilter::HasExact(const std::string& text) const {
+    const std::string lowered = platform::AsciiLower(text);
+    const std::optional<ShortKey> key = ShortKeyOf(lowered);
+    if (!key) return std::binary_search(FLongKeys.begin(), FLongKeys.end(), lowered);
+    // Binary search without branches on the comparison: it narrows to the
+    // last key not above the text, then tests for equality.
+    const ShortKey* base = FShortKeys.data();
+    size_t n = FShortKeys.size();
+    if (n == 0) return false;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half] <= *key ? base + half : base;
+        n -= half;
+    }
+    return *base == *key;
+}
+
+// The exact lookup is a binary search over the lowered entries. An entry
+// without "?" matches by the wildcard rule only when it equals the text, and
+// then the exact lookup has answered already.
 bool TCommFilter::Matches(const std::string& text) const {
-    if (FExact.count(platform::AsciiLower(text)) != 0) return true;
+    if (HasExact(text)) return true;
     return std::any_of(FWildcards.begin(), FWildcards.end(),
                        [&](const std::string& entry) { return WildcardEquals(entry, text); });
 }

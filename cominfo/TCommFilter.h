@@ -3,8 +3,9 @@
 // exactly one character; every other character, "*" included, is itself.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 class TCommFilter {
@@ -41,9 +42,17 @@ private:
     void Index(const std::vector<std::string>& entries);
 
     std::vector<std::string> FFunctions;
-    // Lookups over FFunctions, so a hit costs the same among 10 or 10,000
-    // patterns: every entry lowered, and the entries holding a "?", the only
-    // ones a wildcard comparison can match that the exact lookup has not.
-    std::unordered_set<std::string> FExact;
+    // A lowered entry of up to 16 bytes without a NUL, big-endian and zero
+    // padded: comparing keys orders them as comparing the texts.
+    using ShortKey = unsigned __int128;
+    static std::optional<ShortKey> ShortKeyOf(std::string_view lowered);
+    bool HasExact(const std::string& text) const;
+
+    // Lookups over FFunctions, in its sorted order: the lowered entries as
+    // short keys or, when longer or holding a NUL, as texts; and the entries
+    // holding a "?", the only ones a wildcard comparison can match that the
+    // exact lookup has not.
+    std::vector<ShortKey> FShortKeys;
+    std::vector<std::string> FLongKeys;
     std::vector<std::string> FWildcards;
 };
