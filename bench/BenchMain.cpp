@@ -1,0 +1,35 @@
+// main() of every benchmark program: a QApplication on the offscreen
+// platform (windows, labels and the grid need one), then Google Benchmark.
+#include "bench/BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <vector>
+
+namespace bench {
+
+namespace {
+std::vector<std::function<void()>>& Cleanups() {
+    static std::vector<std::function<void()>> cleanups;
+    return cleanups;
+}
+}  // namespace
+
+void AtExit(std::function<void()> fn) { Cleanups().push_back(std::move(fn)); }
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto& cleanups = bench::Cleanups();
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) (*it)();
+    cleanups.clear();
+    return 0;
+}

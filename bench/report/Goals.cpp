@@ -1,0 +1,191 @@
+#include "bench/report/Goals.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
+
+namespace report {
+
+namespace {
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+const std::string kNone = "-";
+const std::string kInfo = "info";
+
+// Concatenation by appending: g++ 12 at -O3 warns falsely on chains of +.
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts) out += part;
+    return out;
+}
+
+std::string Duration(double ns) {
+    if (ns < 1e3) return Format("%.1f ns", ns);
+    if (ns < 1e6) return Format("%.1f us", ns / 1e3);
+    if (ns < 1e9) return Format("%.1f ms", ns / 1e6);
+    return Format("%.2f s", ns / 1e9);
+}
+
+std::string Rate(const std::string& counter, double value) {
+    if (counter == "bytes_per_second") return Format("%.0f MB/s", value / 1e6);
+    return Format("%.0f /s", value);
+}
+
+Line Missing(Line line, const std::string& what) {
+    line.value = what;
+    line.result = "MISSING";
+    line.verdict = Verdict::Missing;
+    return line;
+}
+
+// Looks up a result, or says why it cannot be used.
+const Result* Usable(const Results& results, const std::string& name, std::string& why) {
+    const Result* r = results.Find(name);
+    if (!r) {
+        why = Join({"no result for ", name});
+    } else if (!r->error.empty()) {
+        why = Join({name, ": ", r->error});
+        r = nullptr;
+    }
+    return r;
+}
+
+const double* CounterOf(const Result& r, const std::string& counter) {
+    auto it = r.counters.find(counter);
+    return it == r.counters.end() ? nullptr : &it->second;
+}
+
+void Judge(Line& line, bool pass) {
+    line.verdict = pass ? Verdict::Pass : Verdict::Miss;
+    line.result = pass ? "PASS" : "MISS";
+}
+
+Goal TimeAtMost(std::string label, std::string figure, std::string baseline, double limit) {
+    return {Kind::TimeAtMost, std::move(label), std::move(figure), std::move(baseline), limit, {}, {}, {}};
+}
+
+Goal Share(std::string label, std::string part, std::string whole) {
+    return {Kind::ShareOf, std::move(label), std::move(part), std::move(whole), 0, {}, {}, {}};
+}
+
+}  // namespace
+
+const std::vector<Goal>& Goals() {
+    static const std::vector<Goal> goals = [] {
+        std::vector<Goal> g;
+        for (const char* n : {"10", "10000", "1000000"})
+            g.push_back(TimeAtMost(Join({"capture, hidden, 256 B, capacity ", n}), Join({"capture.hidden/", n}),
+                                   Join({"capture.bare_ring/", n}), 1.5));
+        g.push_back({Kind::DriftAtMost, "capture ratio at 1,000,000 / at 10", "capture.hidden/1000000",
+                     "capture.bare_ring/1000000", 1.2, {}, "capture.hidden/10", "capture.bare_ring/10"});
+        const char* full = "capture.unpack_filter";
+        g.push_back(Share("capture + unpack + filter (100 patterns)", full, full));
+        g.push_back(Share("  share: header unpack", "capture.part.unpack", full));
+        g.push_back(Share("  share: filter", "capture.part.filter", full));
+        g.push_back(Share("  share: store (capacity 10,000)", "capture.hidden/10000", full));
+        g.push_back(TimeAtMost("filter exact hit, 10,000 vs 10 patterns", "filter.exact_hit/10000",
+                               "filter.exact_hit/10", 3));
+        for (const char* f : {"1", "2"}) {
+            const std::string body = Join({" (Biz", f, ", 100,000 x 10)"});
+            const std::string walk = Join({"display.walk_body/", f});
+            const std::string show = Join({"display.show_record/", f});
+            g.push_back(TimeAtMost(Join({"ShowRecord vs body walk", body}), show, walk, 2));
+            g.push_back(TimeAtMost(Join({"ShowRecord, grid reshaped", body}),
+                                   Join({"display.show_record_reshaped/", f}), walk, 2));
+            g.push_back(TimeAtMost(Join({"ClearGrid vs ShowRecord", body}), Join({"display.clear_grid/", f}), show,
+                                   0.5));
+        }
+        g.push_back({Kind::RateInfo, "auto-roll captures/s, visible vs hidden", "autoroll.visible", "autoroll.hidden",
+                     0, "items_per_second", {}, {}});
+        g.push_back({Kind::RateAtLeast, "save 100,000 x 1 KiB vs write + fsync", "save.configured/real_time",
+                     "save.write_fsync/real_time", 0.7, "bytes_per_second", {}, {}});
+        for (const char* size : {"1", "256", "1024"})
+            g.push_back({Kind::CounterAtMost, Join({"heap bytes per record beyond a ", size, " B packet"}),
+                         Join({"memory.heap_per_record/", size, "/iterations:1"}), {}, 64, "heap_bytes_per_record",
+                         {}, {}});
+        return g;
+    }();
+    return goals;
+}
+
+Line Evaluate(const Goal& goal, const Results& results) {
+    Line line;
+    line.figure = goal.label;
+    std::string why;
+    const Result* figure = Usable(results, goal.figure, why);
+    if (!figure) return Missing(line, why);
+    const Result* baseline = nullptr;
+    if (!goal.baseline.empty() && !(baseline = Usable(results, goal.baseline, why))) return Missing(line, why);
+    if (baseline && !(baseline->nanoseconds > 0)) return Missing(line, Join({goal.baseline, ": no time"}));
+
+    switch (goal.kind) {
+        case Kind::TimeAtMost: {
+            const double ratio = figure->nanoseconds / baseline->nanoseconds;
+            line.value = Duration(figure->nanoseconds);
+            line.baseline = Duration(baseline->nanoseconds);
+            line.ratio = Format("%.2fx", ratio);
+            line.goal = Format("<= %gx", goal.limit);
+            Judge(line, ratio <= goal.limit);
+            break;
+        }
+        case Kind::DriftAtMost: {
+            const Result* figure2 = Usable(results, goal.figure2, why);
+            const Result* baseline2 = figure2 ? Usable(results, goal.baseline2, why) : nullptr;
+            if (!baseline2) return Missing(line, why);
+            if (!(baseline2->nanoseconds > 0)) return Missing(line, Join({goal.baseline2, ": no time"}));
+            const double first = figure->nanoseconds / baseline->nanoseconds;
+            const double second = figure2->nanoseconds / baseline2->nanoseconds;
+            line.value = Format("%.2fx", first);
+            line.baseline = Format("%.2fx", second);
+            line.ratio = Format("%.2f", first / second);
+            line.goal = Format("<= %g", goal.limit);
+            Judge(line, first / second <= goal.limit);
+            break;
+        }
+        case Kind::RateAtLeast:
+        case Kind::RateInfo: {
+            const double* a = CounterOf(*figure, goal.counter);
+            const double* b = CounterOf(*baseline, goal.counter);
+            if (!a || !b) return Missing(line, Join({"no counter ", goal.counter}));
+            line.value = Rate(goal.counter, *a);
+            line.baseline = Rate(goal.counter, *b);
+            line.ratio = Format(*a / *b < 0.01 ? "%.2gx" : "%.2fx", *a / *b);
+            if (goal.kind == Kind::RateInfo) {
+                line.goal = kNone;
+                line.result = kInfo;
+            } else {
+                line.goal = Format(">= %gx", goal.limit);
+                Judge(line, *a / *b >= goal.limit);
+            }
+            break;
+        }
+        case Kind::CounterAtMost: {
+            const double* value = CounterOf(*figure, goal.counter);
+            if (!value) return Missing(line, Join({"no counter ", goal.counter}));
+            line.value = Format("%.1f B", *value);
+            line.baseline = kNone;
+            line.ratio = kNone;
+            line.goal = Format("<= %g B", goal.limit);
+            Judge(line, *value <= goal.limit);
+            break;
+        }
+        case Kind::ShareOf: {
+            line.value = Duration(figure->nanoseconds);
+            const bool whole = goal.figure == goal.baseline;
+            line.baseline = whole ? kNone : Duration(baseline->nanoseconds);
+            line.ratio = whole ? kNone : Format("%.0f%%", 100 * figure->nanoseconds / baseline->nanoseconds);
+            line.goal = kNone;
+            line.result = kInfo;
+            break;
+        }
+    }
+    return line;
+}
+
+}  // namespace report
