@@ -64,24 +64,36 @@ void TfrmComminfo::ShowEmptyEntry(int32_t index) {
     Switchbtn->setEnabled(false);
 }
 
-void TfrmComminfo::ShowRecord(int32_t index) {
-    FOtherBody = nullptr;
-    FOtherBodyLen = 0;
-    const int32_t count = FRecords.Count();
-    if (count == 0) return;
+const PacketRecord* TfrmComminfo::BeginShowing(int32_t index) {
+    if (FRecords.Empty()) return nullptr;
     index = ClampedIndex(index);
     const PacketRecord* record = FRecords.At(index);
-    if (!record) return ShowEmptyEntry(index);
-    SetCounter(index + 1, count, CounterForm::Spaced);
-    if (!FPacketUnpacker) return;
+    if (!record) {
+        ShowEmptyEntry(index);
+        return nullptr;
+    }
+    SetCounter(index + 1, FRecords.Count(), CounterForm::Spaced);
+    return FPacketUnpacker ? record : nullptr;
+}
 
-    const bool ok = FPacketUnpacker->Unpack(record->Data, record->Size);
-    FUnpackerHoldsShown = true;
+void TfrmComminfo::AskOtherBody() {
     try {
         FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, 54, 82);
     } catch (...) {
         FOtherBody = nullptr;
+        FOtherBodyLen = 0;
     }
+}
+
+void TfrmComminfo::ShowRecord(int32_t index) {
+    FOtherBody = nullptr;
+    FOtherBodyLen = 0;
+    const PacketRecord* record = BeginShowing(index);
+    if (!record) return;
+
+    const bool ok = FPacketUnpacker->Unpack(record->Data, record->Size);
+    FUnpackerHoldsShown = true;
+    AskOtherBody();
     const bool hasOther = FOtherBody && FOtherBodyLen != 0;
     Switchbtn->setEnabled(hasOther);
     if (hasOther) {
@@ -107,13 +119,8 @@ void TfrmComminfo::ShowRecord(int32_t index) {
 }
 
 void TfrmComminfo::ShowOtherBody(int32_t index) {
-    const int32_t count = FRecords.Count();
-    if (count == 0) return;
-    index = ClampedIndex(index);
-    const PacketRecord* record = FRecords.At(index);
-    if (!record) return ShowEmptyEntry(index);
-    SetCounter(index + 1, count, CounterForm::Spaced);
-    if (!FPacketUnpacker) return;
+    const PacketRecord* record = BeginShowing(index);
+    if (!record) return;
     if (!FUnpackerHoldsShown) {
         // Capture has unpacked newer packets since the record was shown; the
         // other body pointer is gone with them. Unpack the shown packet again.
@@ -122,11 +129,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
         if (FShownPacket.empty()) return;
         FPacketUnpacker->Unpack(FShownPacket.data(), static_cast<int32_t>(FShownPacket.size()));
         FUnpackerHoldsShown = true;
-        try {
-            FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, 54, 82);
-        } catch (...) {
-            FOtherBody = nullptr;
-        }
+        AskOtherBody();
     }
     ShowPacketHeader(*FPacketUnpacker);
     if (!FOtherBody || FOtherBodyLen == 0) return;

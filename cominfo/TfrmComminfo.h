@@ -158,6 +158,11 @@ private:
     int OuterWidth() const;
     void PlaceOverOwner();
     void ShowEmptyEntry(int32_t index);
+    // What both ways of showing begin with: the clamped index, the counter
+    // and the empty entry. The record to show, or null when that is all.
+    const PacketRecord* BeginShowing(int32_t index);
+    // FOtherBody from the header unpacker; an exception from it is dropped.
+    void AskOtherBody();
     void BlankValueLabels();
     void Repaint();
     // countpos as capture writes it ("1/3") and as the display does ("1 / 3").
