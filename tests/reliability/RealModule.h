@@ -1,0 +1,46 @@
+// The module bound to a fake host whose object pool makes the real
+// unpackers, with the switch on the command line; torn down after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "cominfo/TfrmComminfo.h"
+#include "host/unpackers/Unpackers.h"
+#include "module/Module.h"
+#include "platform/CommandLine.h"
+#include "support/FakeHost.h"
+#include "support/RecordingMessageSink.h"
+
+class RealModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.pool.factory = [](std::string_view name) { return CreateUnpacker(name); };
+        platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+    }
+    void TearDown() override {
+        module::Uninit();
+        platform::SetCommandLineForTest(std::nullopt);
+    }
+
+    // Init, capture on with this capacity, the window shown and exposed.
+    TfrmComminfo& Bind(int32_t capacity) {
+        EXPECT_TRUE(module::Init(nullptr, &host));
+        module::SetLogNum(true, capacity);
+        EXPECT_TRUE(module::ShowCommForm());
+        TfrmComminfo& form = *module::frmComminfo;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(form.atutoroll->isChecked());
+        return form;
+    }
+
+    void Deliver(const std::vector<uint8_t>& bytes) { host.comm.Deliver(bytes); }
+
+    static std::string Text(const QLabel* label) { return label->text().toStdString(); }
+
+    fake::Host host;
+    fake::RecordingMessageSink messages;
+};

@@ -1,0 +1,44 @@
+// The reference host's own services (translator, pool with the real
+// unpackers, the X7Comm channel) for the module, with the switch on the
+// command line; the module is let go after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/services/HostServices.h"
+#include "module/Module.h"
+#include "platform/CommandLine.h"
+#include "support/RecordingMessageSink.h"
+
+class ReferenceHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/commlog-host", "-NetTap"});
+    }
+    void TearDown() override {
+        module::Uninit();
+        platform::SetCommandLineForTest(std::nullopt);
+    }
+
+    static std::string LanguageDir() {
+        const char* bin = std::getenv("COMMLOG_BIN_DIR");
+        return std::string(bin ? bin : ".") + "/lang";
+    }
+
+    // Runs the event loop until done() or the deadline; answers done().
+    template <class Done>
+    static bool RunUntil(Done&& done, int milliseconds = 20000) {
+        QDeadlineTimer deadline(milliseconds);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    host::HostServices services{nullptr, LanguageDir()};
+    fake::RecordingMessageSink messages;
+};

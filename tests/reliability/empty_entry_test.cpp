@@ -1,0 +1,197 @@
+// A copy that cannot be made leaves an empty entry in the middle of real
+// traffic. Through the callback, the real unpackers and the window's own
+// buttons: the entry counts, shows blank, is navigated over, evicted,
+// trimmed and cleared, and a save writes only the real records and says it
+// failed.
+#include <QTemporaryDir>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <tuple>
+#include <utility>
+
+#include "host/codec/DumpFormat.h"
+#include "host/codec/PacketCodec.h"
+#include "platform/SaveDialog.h"
+#include "reliability/RealModule.h"
+
+namespace {
+
+using codec::Bytes;
+
+// The next copy the store allocates fails; later ones succeed.
+bool g_failNext = false;
+void* FailNextCopy(size_t n) {
+    if (std::exchange(g_failNext, false)) return nullptr;
+    return std::calloc(n, 1);
+}
+
+Bytes Packet(int32_t functionNo, bool withOther) {
+    codec::BizTable body;
+    body.fields = {{"client_id", codec::FieldType::Integer}, {"password", codec::FieldType::Text}};
+    body.rows = {{"10001", "secret"}, {"10002", "other"}};
+    codec::Packet p;
+    p.header.functionNo = functionNo;
+    p.header.arInfo = "grp#1";
+    p.body = codec::EncodeBody(body, codec::BodyFormat::Biz1);
+    if (withOther) p.otherBody = codec::EncodeBody(body, codec::BodyFormat::Biz2);
+    return codec::EncodePacket(p);
+}
+
+const Bytes kA = Packet(100, true);
+const Bytes kC = Packet(300, false);
+const Bytes kD = Packet(400, true);
+
+// The ways an entry ends up empty: the allocation fails, or the channel
+// hands over a length that cannot be allocated.
+struct Cause {
+    const char* name;
+    std::function<void(fake::Comm&)> deliver;
+};
+
+class EmptyEntryTest : public RealModuleTest, public ::testing::WithParamInterface<Cause> {
+protected:
+    void SetUp() override {
+        RealModuleTest::SetUp();
+        previous_ = RecordStore::SetAllocatorForTest(&FailNextCopy);
+    }
+    void TearDown() override {
+        RecordStore::SetAllocatorForTest(previous_);
+        RealModuleTest::TearDown();
+    }
+
+    // The display of an empty entry: counter as for any record, every value
+    // label blank, every grid cell empty, no other body.
+    void ExpectBlank(const TfrmComminfo& f, const std::string& counter) {
+        EXPECT_EQ(Text(f.countpos), counter);
+        for (const QLabel* label : {f.typeedt, f.pbsedt, f.senderedt, f.functionedt, f.proedt, f.livingedt,
+                                    f.langedt, f.lengthedt, f.retrun_codeedt, f.ar_codeedt, f.edterrno,
+                                    f.edterrinfo, f.edtarnm, f.edtarno, f.lblsystemno})
+            EXPECT_EQ(Text(label), "") << label->objectName().toStdString();
+        for (int c = 0; c < f.StringGrid1->ColCount(); ++c)
+            for (int r = 0; r < f.StringGrid1->RowCount(); ++r) EXPECT_EQ(f.StringGrid1->Cells(c, r), "");
+        EXPECT_FALSE(f.Switchbtn->isEnabled());
+    }
+
+    void ExpectShows(const TfrmComminfo& f, int32_t functionNo, const std::string& counter) {
+        EXPECT_EQ(Text(f.countpos), counter);
+        EXPECT_EQ(Text(f.functionedt), std::to_string(functionNo));
+        EXPECT_EQ(f.StringGrid1->Cells(1, 1), "10001");
+        EXPECT_EQ(f.StringGrid1->Cells(2, 1), "******");
+    }
+
+private:
+    RecordStore::ZeroedAllocator previous_ = nullptr;
+};
+
+TEST_P(EmptyEntryTest, DisplayAndNavigationHandleTheEmptyEntry) {
+    TfrmComminfo& f = Bind(3);
+    Deliver(kA);
+    ASSERT_TRUE(f.Switchbtn->isEnabled());
+    GetParam().deliver(host.comm);
+    ASSERT_EQ(f.FRecords.Count(), 2);
+    ASSERT_TRUE(f.FRecords.IsEmptyEntry(1));
+    EXPECT_EQ(f.FCurIndex, 1);
+    ExpectBlank(f, "2 / 2");
+    f.Switchbtn->click();  // disabled: nothing happens
+    f.SwitchbtnClick();    // even when called directly
+    ExpectBlank(f, "2 / 2");
+
+    Deliver(kC);
+    ExpectShows(f, 300, "3 / 3");
+    f.headbtn->click();
+    ExpectShows(f, 100, "1 / 3");
+    f.downbtn->click();
+    ExpectBlank(f, "2 / 3");
+    f.downbtn->click();
+    f.upbtn->click();
+    ExpectBlank(f, "2 / 3");
+    f.moveto->setText("2");
+    f.lastbtn->click();
+    f.mvbtn->click();
+    ExpectBlank(f, "2 / 3");
+
+    Deliver(kD);  // evicts A: the empty entry is now the oldest
+    ASSERT_EQ(f.FRecords.Count(), 3);
+    EXPECT_TRUE(f.FRecords.IsEmptyEntry(0));
+    f.headbtn->click();
+    ExpectBlank(f, "1 / 3");
+
+    module::SetLogNum(true, 1);  // trims to the empty entry alone
+    ASSERT_EQ(f.FRecords.Count(), 1);
+    EXPECT_EQ(f.FCurIndex, 1);
+    ExpectBlank(f, "1 / 1");
+
+    f.clearbtn->click();
+    EXPECT_TRUE(f.FRecords.Empty());
+    EXPECT_EQ(Text(f.countpos), "0 / 0");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, EmptyEntryTest,
+    ::testing::Values(Cause{"AllocationFails",
+                            [](fake::Comm& comm) {
+                                g_failNext = true;
+                                comm.Deliver(kC);
+                            }},
+                      Cause{"LengthMinusOne", [](fake::Comm& comm) { comm.Deliver(kC.data(), -1); }},
+                      Cause{"LengthMostNegative", [](fake::Comm& comm) { comm.Deliver(kC.data(), INT32_MIN); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AnsweringDialog final : public platform::SaveDialog {
+public:
+    explicit AnsweringDialog(std::string path) : path_(std::move(path)) {}
+    std::optional<std::string> Execute() override { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<Bytes> ReadDump(const std::string& path) {
+    dump::FileReader reader(path);
+    std::vector<Bytes> packets;
+    dump::Entry entry;
+    while (reader.Next(entry)) packets.push_back(entry.bytes);
+    EXPECT_EQ(reader.Error(), "") << path;
+    return packets;
+}
+
+// The saves go through the save button, in both of its modes.
+TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
+    const fake::Message failed{"日志保存出现异常，保存失败!", "警告", 0x30};
+    const fake::Message saved{"日志保存成功!", "提示", 0x40};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string all = dir.filePath("all.dat").toStdString();
+    host.config.values["LogFile"] = Variant(all);
+    TfrmComminfo& f = Bind(10);
+    Deliver(kA);
+    g_failNext = true;
+    Deliver(kC);
+    Deliver(kD);
+
+    f.savebtn->click();
+    EXPECT_EQ(ReadDump(all), (std::vector<Bytes>{kA, kD}));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, failed.text);
+    EXPECT_EQ(messages.messages[0].caption, failed.caption);
+    EXPECT_EQ(messages.messages[0].flags, failed.flags);
+
+    // Without a configured file the record on display goes to the chosen one.
+    f.FLogFile.clear();
+    for (const auto& [index, expected, message] :
+         {std::tuple{1, std::vector<Bytes>{}, failed}, std::tuple{2, std::vector<Bytes>{kD}, saved}}) {
+        messages.messages.clear();
+        const std::string one = dir.filePath(QString("one%1.dat").arg(index)).toStdString();
+        f.SaveDialog1 = std::make_unique<AnsweringDialog>(one);
+        f.moveto->setText(QString::number(index + 1));
+        f.mvbtn->click();
+        f.savebtn->click();
+        EXPECT_EQ(ReadDump(one), expected) << "record " << index;
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, message.text) << "record " << index;
+    }
+}
+
+}  // namespace

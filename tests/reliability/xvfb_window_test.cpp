@@ -1,0 +1,215 @@
+// The log window as a real X11 window: commlog-host with the switch on Xvfb
+// through the xcb platform, read back from the X server with xprop and
+// xwininfo. Skipped, saying why, where Xvfb cannot start.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <set>
+
+namespace {
+
+QString BinDir() {
+    const QByteArray bin = qgetenv("COMMLOG_BIN_DIR");
+    return bin.isEmpty() ? QString(".") : QString::fromLocal8Bit(bin);
+}
+
+// Runs a short X client against the display; its stdout, or empty.
+QString RunX(const QString& display, const QString& program, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Ends a child of ours: SIGTERM, then SIGKILL if it does not go.
+void Stop(QProcess& p) {
+    if (p.state() == QProcess::NotRunning) return;
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+// One Xvfb and one commlog-host showing the log window, for the whole suite.
+class RealWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        xvfb_ = std::make_unique<QProcess>();
+        host_ = std::make_unique<QProcess>();
+        skip_ = StartXvfb();
+        if (skip_.isEmpty()) StartHost();
+    }
+
+    static void TearDownTestSuite() {
+        if (host_) Stop(*host_);
+        if (xvfb_) Stop(*xvfb_);
+        host_.reset();
+        xvfb_.reset();
+        dir_.reset();
+    }
+
+    void SetUp() override {
+        if (!skip_.isEmpty()) GTEST_SKIP() << skip_.toStdString();
+        ASSERT_TRUE(failure_.isEmpty()) << failure_.toStdString();
+    }
+
+    // Empty when Xvfb runs; otherwise why not.
+    static QString StartXvfb() {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        if (xvfb.isEmpty()) return "Xvfb is not installed";
+        // Xvfb picks a free display itself and writes its number to stdout.
+        xvfb_->start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!xvfb_->waitForStarted(5000)) return "Xvfb cannot start: " + xvfb_->errorString();
+        QByteArray number;
+        for (int i = 0; i < 100 && !number.contains('\n') && xvfb_->state() == QProcess::Running; ++i) {
+            xvfb_->waitForReadyRead(100);
+            number += xvfb_->readAllStandardOutput();
+        }
+        if (!number.contains('\n'))
+            return "Xvfb cannot start: " + QString::fromLocal8Bit(xvfb_->readAllStandardError()).trimmed();
+        display_ = ":" + QString::fromLatin1(number.trimmed());
+        return {};
+    }
+
+    static void StartHost() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        host_->setProcessEnvironment(env);
+        host_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // No --exit: the host stays up with its windows while the test reads them.
+        host_->start(BinDir() + "/commlog-host",
+                     {"-NetTap", "--show", "--count", "40", "--rate", "1000", "--do", "feed",
+                      "--state", dir_->filePath("state.json"), "--screenshot", dir_->filePath("shot.png")});
+        if (!host_->waitForStarted(5000)) {
+            failure_ = "commlog-host did not start: " + host_->errorString();
+            return;
+        }
+        // The picture is written last, atomically.
+        for (int i = 0; i < 300 && !QFile::exists(dir_->filePath("shot.png")); ++i) {
+            if (host_->state() != QProcess::Running) {
+                failure_ = QString("commlog-host ended with status %1").arg(host_->exitCode());
+                return;
+            }
+            QTest::qWait(100);
+        }
+        if (!QFile::exists(dir_->filePath("shot.png"))) {
+            failure_ = "commlog-host wrote no screenshot within 30 s";
+            return;
+        }
+        QFile file(dir_->filePath("state.json"));
+        if (file.open(QIODevice::ReadOnly)) state_ = QJsonDocument::fromJson(file.readAll()).object();
+        window_ = FindWindow(state_["title"].toString());
+        if (window_.isEmpty()) failure_ = "no top-level X window is titled " + state_["title"].toString();
+    }
+
+    // The top-level window with that title, by xwininfo's listing.
+    static QString FindWindow(const QString& title) {
+        if (title.isEmpty()) return {};
+        const QString tree = RunX(display_, "xwininfo", {"-root", "-children"});
+        const QRegularExpression line("^\\s*(0x[0-9a-f]+) \"" + QRegularExpression::escape(title) + "\":",
+                                      QRegularExpression::MultilineOption);
+        return line.match(tree).captured(1);
+    }
+
+    static QString Xprop(const QString& property) {
+        return RunX(display_, "xprop", {"-id", window_, property});
+    }
+
+    static void RequireXprop() {
+        if (QStandardPaths::findExecutable("xprop").isEmpty()) GTEST_SKIP() << "xprop (x11-utils) is not installed";
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> dir_;
+    static inline std::unique_ptr<QProcess> xvfb_;
+    static inline std::unique_ptr<QProcess> host_;
+    static inline QString skip_;
+    static inline QString failure_;
+    static inline QString display_;
+    static inline QString window_;
+    static inline QJsonObject state_;
+};
+
+TEST_F(RealWindowTest, TheLogWindowIsShownAndMappedWithItsRecords) {
+    EXPECT_TRUE(state_["visible"].toBool());
+    // Captured and displayed: the counter reads "n / n".
+    const QString counter = state_["labels"].toObject()["countpos"].toString();
+    EXPECT_TRUE(QRegularExpression("^([1-9][0-9]*) / \\1$").match(counter).hasMatch()) << counter.toStdString();
+
+    const QString info = RunX(display_, "xwininfo", {"-id", window_});
+    EXPECT_TRUE(info.contains("Map State: IsViewable")) << info.toStdString();
+}
+
+TEST_F(RealWindowTest, StaysOnTop) {
+    RequireXprop();
+    const QString state = Xprop("_NET_WM_STATE");
+    EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.toStdString();
+}
+
+// Without a window manager the client's own hints are what can be read:
+// the Motif functions and decorations it asks for.
+TEST_F(RealWindowTest, MaximizeButNoMinimize) {
+    RequireXprop();
+    const QString hints = Xprop("_MOTIF_WM_HINTS");
+    const QRegularExpressionMatch m =
+        QRegularExpression("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)").match(hints);
+    ASSERT_TRUE(m.hasMatch()) << hints.toStdString();
+    const uint flags = m.captured(1).toUInt(nullptr, 16);
+    const uint functions = m.captured(2).toUInt(nullptr, 16);
+    const uint decorations = m.captured(3).toUInt(nullptr, 16);
+    constexpr uint kHasFunctions = 1, kHasDecorations = 2;
+    constexpr uint kFuncMinimize = 0x08, kFuncMaximize = 0x10, kFuncClose = 0x20;
+    constexpr uint kDecorMinimize = 0x20, kDecorMaximize = 0x40, kDecorTitle = 0x08;
+    ASSERT_EQ(flags & (kHasFunctions | kHasDecorations), kHasFunctions | kHasDecorations) << hints.toStdString();
+    EXPECT_EQ(functions & (kFuncMinimize | kFuncMaximize | kFuncClose), kFuncMaximize | kFuncClose);
+    EXPECT_EQ(decorations & (kDecorMinimize | kDecorMaximize | kDecorTitle), kDecorMaximize | kDecorTitle);
+}
+
+// 616 x 358 inside the frame, which is 624 x 392 with the original frame.
+TEST_F(RealWindowTest, MinimumSize) {
+    RequireXprop();
+    const QString hints = Xprop("WM_NORMAL_HINTS");
+    EXPECT_TRUE(hints.contains("program specified minimum size: 616 by 358")) << hints.toStdString();
+}
+
+TEST_F(RealWindowTest, TheScreenshotIsNotBlank) {
+    const QImage shot(dir_->filePath("shot.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 616);
+    EXPECT_GE(shot.height(), 358);
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+    // Text, frames, the banner's colours and the grid give far more than this.
+    EXPECT_GE(colours.size(), 64u);
+}
+
+// Last, since it ends the host.
+TEST_F(RealWindowTest, TheHostEndsInOrderOnSigterm) {
+    host_->terminate();
+    ASSERT_TRUE(host_->waitForFinished(10000));
+    EXPECT_EQ(host_->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(host_->exitCode(), 128 + 15);
+}
+
+}  // namespace
