@@ -20,9 +20,12 @@ trap 'rm -rf "$scratch"' EXIT
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The same suppressions as the test suite: leaks inside system libraries only.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../tests/lsan.supp:print_suppressions=0}
 
 failed=()
 ran=0
+runs=0
 for src in "$here"/fuzz_*.cpp; do
   [[ -e $src ]] || continue
   name=$(basename "$src" .cpp)
@@ -40,7 +43,9 @@ for src in "$here"/fuzz_*.cpp; do
   log=$build/fuzz-artifacts/$name.log
   if "$exe" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
-    echo "run-all: $name: ok, $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs"
+    n=$(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
+    runs=$((runs + ${n:-0}))
+    echo "run-all: $name: ok, ${n:-?} runs"
   else
     echo "run-all: $name: FAILED (log $log)" >&2
     grep -E "ERROR|invariant failed|Test unit written" "$log" | head -5 >&2
@@ -57,4 +62,4 @@ if ((ran == 0)); then
   echo "run-all: no fuzz target found" >&2
   exit 1
 fi
-echo "run-all: all $ran targets ran clean"
+echo "run-all: all $ran targets ran clean, $runs runs in all"

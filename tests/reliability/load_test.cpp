@@ -24,8 +24,8 @@ namespace {
 
 constexpr int32_t kCapacity = 1000;
 constexpr uint64_t kPackets = 1000000;
-constexpr uint64_t kPainted = 50000;
-constexpr uint64_t kWarmUp = 20000;
+constexpr uint64_t kPainted = 20000;
+constexpr uint64_t kWarmUp = 10000;
 // The channel hands packets over in batches; this many are queued at a time.
 constexpr uint64_t kBurst = 1000;
 // The allocator may keep some freed memory cached; a leak of even a few

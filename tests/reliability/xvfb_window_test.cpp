@@ -95,6 +95,11 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display_);
         env.insert("QT_QPA_PLATFORM", "xcb");
+        // xkbcommon-x11 hands strndup a keymap name that is not NUL-terminated,
+        // which strndup allows and strict string checks report; the rest of
+        // the sanitizer options stay as given.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         host_->setProcessEnvironment(env);
         host_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // No --exit: the host stays up with its windows while the test reads them.
