@@ -5,9 +5,10 @@
 //
 // Every capture runs the whole display (unpack, labels, grid). Qt draws the
 // pixels for the first kPainted captures only: a full synchronous repaint
-// costs about a millisecond, so a million of them would take a quarter of an
-// hour; with Qt's updates suspended the window stays visible and the module
-// does exactly the same work.
+// takes over a millisecond, so a million would take some twenty minutes.
+// With Qt's updates suspended the window stays visible and the module's
+// capture and display code runs the same; only the drawing of pixels, and
+// the cell-drawing handler with it, is left out.
 #include <QElapsedTimer>
 #include <QTest>
 #include <cstdio>
@@ -23,9 +24,17 @@
 namespace {
 
 constexpr int32_t kCapacity = 1000;
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers' bookkeeping of every allocation makes a capture about three
+// times slower (a million took nine minutes): the same stream, shorter.
+constexpr uint64_t kPackets = 200000;
+constexpr uint64_t kPainted = 10000;
+constexpr uint64_t kWarmUp = 5000;
+#else
 constexpr uint64_t kPackets = 1000000;
 constexpr uint64_t kPainted = 20000;
 constexpr uint64_t kWarmUp = 10000;
+#endif
 // The channel hands packets over in batches; this many are queued at a time.
 constexpr uint64_t kBurst = 1000;
 // The allocator may keep some freed memory cached; a leak of even a few
@@ -90,7 +99,7 @@ protected:
     std::deque<Digest> expected;
 };
 
-TEST_F(LoadTest, AMillionRandomPacketsKeepExactlyTheCapacityAndNoMemory) {
+TEST_F(LoadTest, RandomPacketsKeepExactlyTheCapacityAndNoMemory) {
     TfrmComminfo& form = Bind();
     ASSERT_NE(form.FFilter, nullptr);
     Run(kWarmUp);
