@@ -5,10 +5,8 @@
 // failed.
 #include <QTemporaryDir>
 #include <climits>
-#include <cstdlib>
 #include <functional>
 #include <tuple>
-#include <utility>
 
 #include "host/codec/DumpFormat.h"
 #include "host/codec/PacketCodec.h"
@@ -19,11 +17,13 @@ namespace {
 
 using codec::Bytes;
 
-// The next copy the store allocates fails; later ones succeed.
-bool g_failNext = false;
-void* FailNextCopy(size_t n) {
-    if (std::exchange(g_failNext, false)) return nullptr;
-    return std::calloc(n, 1);
+// Delivers a packet whose copy cannot be allocated; the copies before and
+// after it come from the store's own allocator.
+void DeliverFailingCopy(fake::Comm& comm, const Bytes& packet) {
+    const RecordStore::ZeroedAllocator previous =
+        RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    comm.Deliver(packet);
+    RecordStore::SetAllocatorForTest(previous);
 }
 
 Bytes Packet(int32_t functionNo, bool withOther) {
@@ -51,14 +51,6 @@ struct Cause {
 
 class EmptyEntryTest : public RealModuleTest, public ::testing::WithParamInterface<Cause> {
 protected:
-    void SetUp() override {
-        RealModuleTest::SetUp();
-        previous_ = RecordStore::SetAllocatorForTest(&FailNextCopy);
-    }
-    void TearDown() override {
-        RecordStore::SetAllocatorForTest(previous_);
-        RealModuleTest::TearDown();
-    }
 
     // The display of an empty entry: counter as for any record, every value
     // label blank, every grid cell empty, no other body.
@@ -79,9 +71,6 @@ protected:
         EXPECT_EQ(f.StringGrid1->Cells(1, 1), "10001");
         EXPECT_EQ(f.StringGrid1->Cells(2, 1), "******");
     }
-
-private:
-    RecordStore::ZeroedAllocator previous_ = nullptr;
 };
 
 TEST_P(EmptyEntryTest, DisplayAndNavigationHandleTheEmptyEntry) {
@@ -130,11 +119,7 @@ TEST_P(EmptyEntryTest, DisplayAndNavigationHandleTheEmptyEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, EmptyEntryTest,
-    ::testing::Values(Cause{"AllocationFails",
-                            [](fake::Comm& comm) {
-                                g_failNext = true;
-                                comm.Deliver(kC);
-                            }},
+    ::testing::Values(Cause{"AllocationFails", [](fake::Comm& comm) { DeliverFailingCopy(comm, kC); }},
                       Cause{"LengthMinusOne", [](fake::Comm& comm) { comm.Deliver(kC.data(), -1); }},
                       Cause{"LengthMostNegative", [](fake::Comm& comm) { comm.Deliver(kC.data(), INT32_MIN); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -167,8 +152,7 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
     host.config.values["LogFile"] = Variant(all);
     TfrmComminfo& f = Bind(10);
     Deliver(kA);
-    g_failNext = true;
-    Deliver(kC);
+    DeliverFailingCopy(host.comm, kC);
     Deliver(kD);
 
     f.savebtn->click();
