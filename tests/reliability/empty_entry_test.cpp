@@ -51,7 +51,6 @@ struct Cause {
 
 class EmptyEntryTest : public RealModuleTest, public ::testing::WithParamInterface<Cause> {
 protected:
-
     // The display of an empty entry: counter as for any record, every value
     // label blank, every grid cell empty, no other body.
     void ExpectBlank(const TfrmComminfo& f, const std::string& counter) {
