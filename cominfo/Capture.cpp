@@ -99,20 +99,30 @@ void TfrmComminfo::SetLogFile(const std::string& path) {
     }
 }
 
+namespace {
+
+// "1/3" or "1 / 3"; out of line, so that the comparison before it is all
+// an unchanged counter costs.
+[[gnu::noinline]] void WriteCounter(QLabel& label, int32_t position, int32_t count, bool spaced) {
+    char text[32];  // two 32-bit numbers and " / "
+    char* end = std::to_chars(text, text + 11, position).ptr;
+    end += std::string_view(spaced ? " / " : "/").copy(end, 3);
+    end = std::to_chars(end, end + 11, count).ptr;
+    label.setText(QString::fromLatin1(text, end - text));
+}
+
+}  // namespace
+
 // A full store seen through a hidden window leaves the text as it is, so
 // most captures end at the comparison. Sizing the label to a new text is
-// the dear part; a hidden window leaves it to its next paint.
+// the dear part; a hidden window leaves it to its next paint, which sizes
+// it before anything else.
 void TfrmComminfo::SetCounter(int32_t position, int32_t count, CounterForm form) {
     const CounterText wanted{position, count, form};
-    if (wanted != FCounterText) {
-        FCounterText = wanted;
-        char text[32];  // two 32-bit numbers and " / "
-        char* end = std::to_chars(text, text + 11, position).ptr;
-        end += std::string_view(form == CounterForm::Spaced ? " / " : "/").copy(end, 3);
-        end = std::to_chars(end, end + 11, count).ptr;
-        countpos->setText(QString::fromLatin1(text, end - text));
-        FCounterSized = false;
-    }
+    if (wanted == FCounterText) return;
+    FCounterText = wanted;
+    WriteCounter(*countpos, position, count, form == CounterForm::Spaced);
+    FCounterSized = false;
     SizeCounter();
 }
 

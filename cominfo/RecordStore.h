@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <vector>
 
 struct PacketRecord {
@@ -15,7 +17,9 @@ struct PacketRecord {
 
 class RecordStore {
 public:
-    // Allocates n zero-filled bytes, or null. A seam for tests.
+    // Allocates n zero-filled bytes that ::operator delete releases, or
+    // null. A seam for tests: SetAllocatorForTest puts one in place of the
+    // store's own, null restores that; it answers the one it replaced.
     using ZeroedAllocator = void* (*)(size_t n);
 
     RecordStore() = default;
@@ -31,9 +35,22 @@ public:
     bool IsEmptyEntry(int32_t index) const { return At(index) == nullptr; }
 
     // Appends a copy of the packet, or an empty entry when the copy cannot be
-    // allocated (a negative length included).
-    void Append(const void* data, int32_t length);
-    void ReleaseOldest();
+    // allocated (a negative length included). Inline, as is ReleaseOldest:
+    // capture calls both for every packet into a full store.
+    void Append(const void* data, int32_t length) {
+        if (count_ == slots_.size()) Grow();
+        PacketRecord& record = slots_[Position(count_)];
+        record.Data = length > 0 ? static_cast<uint8_t*>(Zeroed(static_cast<size_t>(length))) : nullptr;
+        record.Size = record.Data ? length : 0;
+        if (record.Data) std::memcpy(record.Data, data, static_cast<size_t>(length));
+        ++count_;
+    }
+    void ReleaseOldest() {
+        if (count_ == 0) return;
+        Release(slots_[head_]);
+        head_ = Position(1);
+        --count_;
+    }
     void ReleaseNewest();
     // Releases every entry and the ring itself.
     void ReleaseAll();
@@ -46,8 +63,21 @@ private:
         const size_t position = head_ + index;
         return position < slots_.size() ? position : position - slots_.size();
     }
+    // Not calloc: glibc's calloc bypasses its thread cache, so every capture
+    // into a full store would take the arena's slow path instead of getting
+    // back the block the eviction has just freed.
+    static void* Zeroed(size_t n) {
+        if (allocatorForTest_) return allocatorForTest_(n);
+        void* bytes = ::operator new(n, std::nothrow);
+        if (bytes) std::memset(bytes, 0, n);
+        return bytes;
+    }
+    // The slot is left as it is: it is outside the entries from now on.
+    static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
     // Makes room for one more entry; throws std::bad_alloc.
     void Grow();
+
+    static inline ZeroedAllocator allocatorForTest_ = nullptr;
 
     // An empty entry has Data null and Size 0.
     std::vector<PacketRecord> slots_;
