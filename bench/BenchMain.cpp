@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -18,6 +19,10 @@ std::vector<std::function<void()>>& Cleanups() {
 }  // namespace
 
 void AtExit(std::function<void()> fn) { Cleanups().push_back(std::move(fn)); }
+
+double Fastest(const std::vector<double>& runs) {
+    return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+}
 
 }  // namespace bench
 

@@ -62,5 +62,11 @@ void CapturesHidden(benchmark::State& state) { Captures(state, false); }
 
 }  // namespace
 
-BENCHMARK(CapturesVisible)->Name("autoroll.visible")->Unit(benchmark::kMicrosecond);
-BENCHMARK(CapturesHidden)->Name("autoroll.hidden")->Unit(benchmark::kMicrosecond);
+BENCHMARK(CapturesVisible)
+    ->Name("autoroll.visible")
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(CapturesHidden)
+    ->Name("autoroll.hidden")
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", bench::Fastest);

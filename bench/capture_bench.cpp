@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,21 +23,39 @@ namespace {
 constexpr size_t kPacketSize = 256;
 constexpr int32_t kFilterCapacity = 10000;
 
+// Zero-filled bytes as the store gets them, the fastest way this libc has.
+struct NewZeroed {
+    static uint8_t* Allocate(size_t n) {
+        void* bytes = ::operator new(n, std::nothrow);
+        if (bytes) std::memset(bytes, 0, n);
+        return static_cast<uint8_t*>(bytes);
+    }
+    static void Free(uint8_t* bytes) { ::operator delete(bytes); }
+};
+
+// The obvious way, for comparison: glibc's calloc bypasses its thread
+// cache, so a full ring pays for the arena on every packet.
+struct Calloc {
+    static uint8_t* Allocate(size_t n) { return static_cast<uint8_t*>(std::calloc(n, 1)); }
+    static void Free(uint8_t* bytes) { std::free(bytes); }
+};
+
 // A ring of owned copies, the least any store of the same capacity does.
+template <class Bytes>
 class BareRing {
 public:
     BareRing(size_t capacity, const uint8_t* packet, size_t size) : slots_(capacity), size_(size) {
         for (size_t i = 0; i < capacity; ++i) Store(packet);
     }
     ~BareRing() {
-        for (uint8_t* slot : slots_) std::free(slot);
+        for (uint8_t* slot : slots_) Bytes::Free(slot);
     }
     BareRing(const BareRing&) = delete;
     BareRing& operator=(const BareRing&) = delete;
 
     void Store(const uint8_t* packet) {
-        std::free(slots_[next_]);
-        auto* copy = static_cast<uint8_t*>(std::calloc(size_, 1));
+        Bytes::Free(slots_[next_]);
+        uint8_t* copy = Bytes::Allocate(size_);
         std::memcpy(copy, packet, size_);
         slots_[next_] = copy;
         if (++next_ == slots_.size()) next_ = 0;
@@ -85,11 +104,12 @@ void CaptureHidden(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+template <class Bytes>
 void CaptureBareRing(benchmark::State& state) {
-    static std::map<int64_t, std::unique_ptr<BareRing>> rings;
+    static std::map<int64_t, std::unique_ptr<BareRing<Bytes>>> rings;
     const codec::Bytes& packet = Packet256();
-    BareRing& ring = Kept(rings, state.range(0), [&] {
-        return std::make_unique<BareRing>(static_cast<size_t>(state.range(0)), packet.data(), packet.size());
+    BareRing<Bytes>& ring = Kept(rings, state.range(0), [&] {
+        return std::make_unique<BareRing<Bytes>>(static_cast<size_t>(state.range(0)), packet.data(), packet.size());
     });
     for (auto _ : state) {
         ring.Store(packet.data());
@@ -153,8 +173,24 @@ void FilterOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CaptureHidden)->Name("capture.hidden")->Arg(10)->Arg(10000)->Arg(1000000);
-BENCHMARK(CaptureBareRing)->Name("capture.bare_ring")->Arg(10)->Arg(10000)->Arg(1000000);
-BENCHMARK(CaptureUnpackFilter)->Name("capture.unpack_filter");
-BENCHMARK(UnpackOnly)->Name("capture.part.unpack");
-BENCHMARK(FilterOnly)->Name("capture.part.filter");
+BENCHMARK(CaptureHidden)
+    ->Name("capture.hidden")
+    ->Arg(10)->Arg(10000)->Arg(1000000)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(CaptureBareRing<NewZeroed>)
+    ->Name("capture.bare_ring")
+    ->Arg(10)->Arg(10000)->Arg(1000000)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(CaptureBareRing<Calloc>)
+    ->Name("capture.bare_ring_calloc")
+    ->Arg(10000)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(CaptureUnpackFilter)
+    ->Name("capture.unpack_filter")
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(UnpackOnly)
+    ->Name("capture.part.unpack")
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(FilterOnly)
+    ->Name("capture.part.filter")
+    ->ComputeStatistics("min", bench::Fastest);

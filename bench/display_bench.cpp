@@ -113,7 +113,23 @@ void ClearFilledGrid(benchmark::State& state) {
 }  // namespace
 
 // Argument: the body format, 1 or 2.
-BENCHMARK(ShowRecordSameShape)->Name("display.show_record")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShowRecordReshaped)->Name("display.show_record_reshaped")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(WalkBody)->Name("display.walk_body")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(ClearFilledGrid)->Name("display.clear_grid")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowRecordSameShape)
+    ->Name("display.show_record")
+    ->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(ShowRecordReshaped)
+    ->Name("display.show_record_reshaped")
+    ->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(WalkBody)
+    ->Name("display.walk_body")
+    ->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(ClearFilledGrid)
+    ->Name("display.clear_grid")
+    ->Arg(1)->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::Fastest);

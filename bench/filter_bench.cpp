@@ -46,4 +46,7 @@ void ExactHit(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(ExactHit)->Name("filter.exact_hit")->Arg(10)->Arg(10000);
+BENCHMARK(ExactHit)
+    ->Name("filter.exact_hit")
+    ->Arg(10)->Arg(10000)
+    ->ComputeStatistics("min", bench::Fastest);

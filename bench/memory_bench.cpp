@@ -41,4 +41,9 @@ void HeapPerRecord(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(HeapPerRecord)->Name("memory.heap_per_record")->Arg(1)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HeapPerRecord)
+    ->Name("memory.heap_per_record")
+    ->Arg(1)->Arg(256)->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::Fastest);

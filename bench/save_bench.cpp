@@ -76,6 +76,7 @@ void ConfiguredSave(benchmark::State& state) {
     if (std::filesystem::file_size(path, error) != f.image.size()) state.SkipWithError("dump file has the wrong size");
     std::filesystem::remove(path, error);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.image.size()));
+    state.counters["bytes"] = static_cast<double>(f.image.size());
 }
 
 bool WriteAllAndSync(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -103,9 +104,18 @@ void WriteAndSync(benchmark::State& state) {
     std::error_code error;
     std::filesystem::remove(path, error);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.image.size()));
+    state.counters["bytes"] = static_cast<double>(f.image.size());
 }
 
 }  // namespace
 
-BENCHMARK(ConfiguredSave)->Name("save.configured")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WriteAndSync)->Name("save.write_fsync")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConfiguredSave)
+    ->Name("save.configured")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(WriteAndSync)
+    ->Name("save.write_fsync")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", bench::Fastest);

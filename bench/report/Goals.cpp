@@ -32,10 +32,7 @@ std::string Duration(double ns) {
     return Format("%.2f s", ns / 1e9);
 }
 
-std::string Rate(const std::string& counter, double value) {
-    if (counter == "bytes_per_second") return Format("%.0f MB/s", value / 1e6);
-    return Format("%.0f /s", value);
-}
+std::string Throughput(double bytes, double ns) { return Format("%.0f MB/s", bytes / ns * 1e3); }
 
 Line Missing(Line line, const std::string& what) {
     line.value = what;
@@ -82,6 +79,8 @@ const std::vector<Goal>& Goals() {
         for (const char* n : {"10", "10000", "1000000"})
             g.push_back(TimeAtMost(Join({"capture, hidden, 256 B, capacity ", n}), Join({"capture.hidden/", n}),
                                    Join({"capture.bare_ring/", n}), 1.5));
+        g.push_back({Kind::TimeInfo, "  the same ring taking calloc, capacity 10000", "capture.bare_ring_calloc/10000",
+                     "capture.bare_ring/10000", 0, {}, {}, {}});
         g.push_back({Kind::DriftAtMost, "capture ratio at 1,000,000 / at 10", "capture.hidden/1000000",
                      "capture.bare_ring/1000000", 1.2, {}, "capture.hidden/10", "capture.bare_ring/10"});
         const char* full = "capture.unpack_filter";
@@ -102,9 +101,9 @@ const std::vector<Goal>& Goals() {
                                    0.5));
         }
         g.push_back({Kind::RateInfo, "auto-roll captures/s, visible vs hidden", "autoroll.visible", "autoroll.hidden",
-                     0, "items_per_second", {}, {}});
+                     0, {}, {}, {}});
         g.push_back({Kind::RateAtLeast, "save 100,000 x 1 KiB vs write + fsync", "save.configured/real_time",
-                     "save.write_fsync/real_time", 0.7, "bytes_per_second", {}, {}});
+                     "save.write_fsync/real_time", 0.7, "bytes", {}, {}});
         for (const char* size : {"1", "256", "1024"})
             g.push_back({Kind::CounterAtMost, Join({"heap bytes per record beyond a ", size, " B packet"}),
                          Join({"memory.heap_per_record/", size, "/iterations:1"}), {}, 64, "heap_bytes_per_record",
@@ -125,13 +124,19 @@ Line Evaluate(const Goal& goal, const Results& results) {
     if (baseline && !(baseline->nanoseconds > 0)) return Missing(line, Join({goal.baseline, ": no time"}));
 
     switch (goal.kind) {
-        case Kind::TimeAtMost: {
+        case Kind::TimeAtMost:
+        case Kind::TimeInfo: {
             const double ratio = figure->nanoseconds / baseline->nanoseconds;
             line.value = Duration(figure->nanoseconds);
             line.baseline = Duration(baseline->nanoseconds);
             line.ratio = Format("%.2fx", ratio);
-            line.goal = Format("<= %gx", goal.limit);
-            Judge(line, ratio <= goal.limit);
+            if (goal.kind == Kind::TimeInfo) {
+                line.goal = kNone;
+                line.result = kInfo;
+            } else {
+                line.goal = Format("<= %gx", goal.limit);
+                Judge(line, ratio <= goal.limit);
+            }
             break;
         }
         case Kind::DriftAtMost: {
@@ -148,21 +153,24 @@ Line Evaluate(const Goal& goal, const Results& results) {
             Judge(line, first / second <= goal.limit);
             break;
         }
-        case Kind::RateAtLeast:
+        case Kind::RateAtLeast: {
+            const double* bytes = CounterOf(*figure, goal.counter);
+            if (!bytes) return Missing(line, Join({"no counter ", goal.counter}));
+            const double ratio = baseline->nanoseconds / figure->nanoseconds;
+            line.value = Throughput(*bytes, figure->nanoseconds);
+            line.baseline = Throughput(*bytes, baseline->nanoseconds);
+            line.ratio = Format("%.2fx", ratio);
+            line.goal = Format(">= %gx", goal.limit);
+            Judge(line, ratio >= goal.limit);
+            break;
+        }
         case Kind::RateInfo: {
-            const double* a = CounterOf(*figure, goal.counter);
-            const double* b = CounterOf(*baseline, goal.counter);
-            if (!a || !b) return Missing(line, Join({"no counter ", goal.counter}));
-            line.value = Rate(goal.counter, *a);
-            line.baseline = Rate(goal.counter, *b);
-            line.ratio = Format(*a / *b < 0.01 ? "%.2gx" : "%.2fx", *a / *b);
-            if (goal.kind == Kind::RateInfo) {
-                line.goal = kNone;
-                line.result = kInfo;
-            } else {
-                line.goal = Format(">= %gx", goal.limit);
-                Judge(line, *a / *b >= goal.limit);
-            }
+            const double ratio = baseline->nanoseconds / figure->nanoseconds;
+            line.value = Format("%.0f /s", 1e9 / figure->nanoseconds);
+            line.baseline = Format("%.0f /s", 1e9 / baseline->nanoseconds);
+            line.ratio = Format(ratio < 0.01 ? "%.2gx" : "%.2fx", ratio);
+            line.goal = kNone;
+            line.result = kInfo;
             break;
         }
         case Kind::CounterAtMost: {

@@ -11,11 +11,12 @@ namespace report {
 
 enum class Kind {
     TimeAtMost,     // figure time / baseline time <= limit
-    RateAtLeast,    // figure counter / baseline counter >= limit
+    RateAtLeast,    // throughput: baseline time / figure time >= limit
     DriftAtMost,    // (figure / baseline) / (figure2 / baseline2) <= limit
     CounterAtMost,  // figure counter <= limit
+    TimeInfo,       // figure time / baseline time; no goal
     ShareOf,        // figure time as a share of baseline time; no goal
-    RateInfo,       // figure counter against baseline counter; no goal
+    RateInfo,       // per second, figure against baseline; no goal
 };
 
 struct Goal {
@@ -24,7 +25,7 @@ struct Goal {
     std::string figure;    // benchmark run names
     std::string baseline;
     double limit = 0;
-    std::string counter;   // RateAtLeast, CounterAtMost, RateInfo
+    std::string counter;   // CounterAtMost; RateAtLeast: the bytes per iteration
     std::string figure2;   // DriftAtMost
     std::string baseline2;
 };

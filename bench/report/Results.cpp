@@ -36,6 +36,16 @@ Result ResultOf(const QJsonObject& entry) {
     return result;
 }
 
+// Which entry of a benchmark stands for it: the fastest of its repetitions,
+// else their median, else its single run; 0 for the other aggregates.
+int Rank(const QJsonObject& entry) {
+    if (entry["run_type"].toString() != "aggregate") return 1;
+    const QString aggregate = entry["aggregate_name"].toString();
+    if (aggregate == "min") return 3;
+    if (aggregate == "median") return 2;
+    return 0;
+}
+
 }  // namespace
 
 bool Results::Load(const std::string& path, std::string& message) {
@@ -60,12 +70,10 @@ bool Results::Load(const std::string& path, std::string& message) {
     for (const QJsonValue& value : root["benchmarks"].toArray()) {
         const QJsonObject entry = value.toObject();
         const std::string name = entry["run_name"].toString(entry["name"].toString()).toStdString();
-        const bool median = entry["run_type"].toString() == "aggregate" && entry["aggregate_name"].toString() == "median";
-        const bool single = entry["run_type"].toString() != "aggregate";
-        // Repeated benchmarks count by their median; the other aggregates are ignored.
-        if (!median && !(single && !fromMedian_[name])) continue;
+        const int rank = Rank(entry);
+        if (rank == 0 || rank < rank_[name]) continue;
         results_[name] = ResultOf(entry);
-        fromMedian_[name] = median;
+        rank_[name] = rank;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Google Benchmark results read back from their JSON output: per benchmark
-// the median of its repetitions, or its single run when it was not repeated.
+// the fastest of its repetitions (the "min" statistic), else their median,
+// else its single run when it was not repeated.
 #pragma once
 
 #include <map>
@@ -32,7 +33,7 @@ public:
 
 private:
     std::map<std::string, Result> results_;
-    std::map<std::string, bool> fromMedian_;
+    std::map<std::string, int> rank_;  // how the result above was chosen
     Context context_;
 };
 
