@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
@@ -423,15 +424,18 @@ void TfrmComminfo::PlaceOverOwner() {
                 break;
             }
     }
-    QRect area;
-    if (anchor) {
-        area = anchor->frameGeometry();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
+    QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect area = anchor ? anchor->frameGeometry() : available;
     if (!area.isValid()) return;
     QRect frame = frameGeometry();
     frame.moveCenter(area.center());
+    // Centred over a small or off-screen owner, the title bar must still be
+    // reachable: keep the window on the owner's screen.
+    if (available.isValid()) {
+        frame.moveLeft(std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
+        frame.moveTop(std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
+    }
     move(frame.topLeft());
 }
 

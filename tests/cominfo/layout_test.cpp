@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 
 #include "FormFixture.h"
 #include "platform/WindowMessage.h"
@@ -66,6 +67,31 @@ TEST_F(LayoutTest, ColoursAreDrawnNotOnlySet) {
     EXPECT_TRUE(Draws(form->countpos, QColor(255, 128, 0)));
     EXPECT_TRUE(Draws(form->RzLabel7, QColor(0, 128, 192)));
     EXPECT_EQ(form->rzpnl1->grab().toImage().pixelColor(2, 2), QColor(Qt::white));
+}
+
+TEST_F(LayoutTest, FirstShowingCentresOverTheOwnerButStaysOnScreen) {
+    QWidget owner;
+    owner.setGeometry(0, 0, 100, 100);
+    owner.show();
+    TfrmComminfo window(&owner);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window.frameGeometry().topLeft())) << window.frameGeometry().x();
+
+    owner.setGeometry(300, 200, 200, 100);
+    TfrmComminfo centred(&owner);
+    centred.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred));
+    const QRect expected = QRect(QPoint(), centred.frameGeometry().size()).translated(
+        owner.frameGeometry().center() - QRect(QPoint(), centred.frameGeometry().size()).center());
+    ASSERT_TRUE(screen.contains(expected)) << "the screen is too small for this case";
+    EXPECT_EQ(centred.frameGeometry().topLeft(), expected.topLeft());
+    const QPoint placed = centred.pos();
+    centred.hide();
+    centred.move(placed + QPoint(5, 5));
+    centred.show();  // later showings keep the last position
+    EXPECT_EQ(centred.pos(), placed + QPoint(5, 5));
 }
 
 TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
