@@ -62,6 +62,14 @@ QWidget* Panel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// A row layout without margins or spacing, as the form's aligned panels are.
+QHBoxLayout* TightRow(QWidget* panel) {
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return row;
+}
+
 QLabel* Label(QWidget* parent, const char* name, const char* caption, const QFont& font,
               const QColor& colour, int left, int top) {
     auto* label = new QLabel(QString::fromUtf8(caption), parent);
@@ -145,9 +153,7 @@ void TfrmComminfo::BuildLayout() {
     // Toolbar panel; rzpnl6 keeps to the right edge.
     pnl2 = Panel(pnl1, "pnl2");
     pnl2->setFixedHeight(40);
-    auto* toolbar = new QHBoxLayout(pnl2);
-    toolbar->setContentsMargins(0, 0, 0, 0);
-    toolbar->setSpacing(0);
+    QHBoxLayout* toolbar = TightRow(pnl2);
     auto* left = new QWidget(pnl2);
     left->setObjectName("pnl2left");
     toolbar->addWidget(left, 1);
@@ -187,9 +193,7 @@ void TfrmComminfo::BuildLayout() {
     // Data panel: margins and the group box of caption/value pairs.
     rzpnl2 = Panel(pnl1, "rzpnl2");
     rzpnl2->setFixedHeight(143);
-    auto* data = new QHBoxLayout(rzpnl2);
-    data->setContentsMargins(0, 0, 0, 0);
-    data->setSpacing(0);
+    QHBoxLayout* data = TightRow(rzpnl2);
     rzpnl3 = Panel(rzpnl2, "rzpnl3");
     rzpnl3->setFixedWidth(4);
     rzpnl4 = Panel(rzpnl2, "rzpnl4");
