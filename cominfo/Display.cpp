@@ -24,6 +24,14 @@ std::string FramedLower(std::string_view text) {
     return out;
 }
 
+// A raw field shows its length; any other its value, or the mask.
+std::string CellText(IBizField& field, bool masked) {
+    if (field.GetFieldType() == 'R') return Dec(field.GetRawLength());
+    std::string text = field.GetValue().ToText();
+    if (masked) return kMasked;
+    return text;
+}
+
 }  // namespace
 
 void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
@@ -187,21 +195,15 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
             lastMasked.resize(static_cast<size_t>(count), -1);
         }
         for (int32_t j = 0; j < count; ++j) {
-            const std::string name = body.GetField(Variant(j))->GetName();
-            IBizField* field = body.GetField(Variant(name));
-            std::string text;
-            if (field->GetFieldType() == 'R') {
-                text = Dec(field->GetRawLength());
-            } else {
-                text = field->GetValue().ToText();
-                auto slot = static_cast<size_t>(j);
-                if (lastMasked[slot] < 0 || lastName[slot] != name) {
-                    lastName[slot] = name;
-                    lastMasked[slot] = IsMasked(name) ? 1 : 0;
-                }
-                if (lastMasked[slot]) text = kMasked;
+            const auto slot = static_cast<size_t>(j);
+            std::string name = body.GetField(Variant(j))->GetName();
+            if (lastMasked[slot] < 0 || lastName[slot] != name) {
+                lastName[slot] = name;
+                lastMasked[slot] = IsMasked(name) ? 1 : 0;
             }
-            StringGrid1->SetCells(j + 1, row, std::move(text));
+            // The name is not needed past the lookup: moved, not copied, as the key.
+            IBizField* field = body.GetField(Variant(std::move(name)));
+            StringGrid1->SetCells(j + 1, row, CellText(*field, lastMasked[slot] != 0));
         }
         body.Next();
     }

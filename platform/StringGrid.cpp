@@ -95,7 +95,7 @@ const std::string& StringGridModel::Cell(int col, int row) const {
     return cells_[Offset(col, row)];
 }
 
-void StringGridModel::SetCell(int col, int row, std::string text) {
+void StringGridModel::SetCell(int col, int row, std::string&& text) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
     cells_[Offset(col, row)] = std::move(text);
 }

@@ -35,7 +35,7 @@ public:
     void SetFixedRows(int fixed);
 
     const std::string& Cell(int col, int row) const;
-    void SetCell(int col, int row, std::string text);
+    void SetCell(int col, int row, std::string&& text);
     void ClearCells();
 
     // QAbstractTableModel, in model rows (grid rows below the header).
