@@ -1,7 +1,13 @@
 // Heap bytes a stored record costs beyond its packet bytes: the heap in use
 // before and after storing N records through capture, window hidden.
 #include <benchmark/benchmark.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime, which ships no header for g++.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
 #include <malloc.h>
+#endif
 
 #include <memory>
 #include <vector>
@@ -13,9 +19,15 @@ namespace {
 
 constexpr int32_t kRecords = 100000;
 
+// The heap in use, block headers included. A sanitizer build has its own
+// allocator, which counts the bytes asked for only: a smaller figure.
 size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 void HeapPerRecord(benchmark::State& state) {
