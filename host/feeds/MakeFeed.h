@@ -23,7 +23,7 @@ struct MadeFeed {
     std::string note;      // for stdout, e.g. "listening on 127.0.0.1:45678"
 };
 
-// Null feed and a message in error when the spec is bad, the file cannot be
+// Null feed and a message in error when the feed SPEC is malformed, the file cannot be
 // read or the address cannot be bound.
 MadeFeed MakeFeed(const FeedSettings& settings, Feed::Sink sink, std::string& error);
 
