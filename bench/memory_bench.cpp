@@ -2,33 +2,16 @@
 // before and after storing N records through capture, window hidden.
 #include <benchmark/benchmark.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime, which ships no header for g++.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
-
 #include <memory>
 #include <vector>
 
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
+#include "tests/support/HeapUsage.h"
 
 namespace {
 
 constexpr int32_t kRecords = 100000;
-
-// The heap in use, block headers included. A sanitizer build has its own
-// allocator, which counts the bytes asked for only: a smaller figure.
-size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 void HeapPerRecord(benchmark::State& state) {
     const auto packetSize = static_cast<size_t>(state.range(0));
@@ -42,9 +25,9 @@ void HeapPerRecord(benchmark::State& state) {
         // One capture first, so the counter's label text exists either way.
         form->Form().AddPacket(packet.data(), static_cast<int32_t>(packetSize));
         form->Form().EmptyStore();
-        const size_t before = HeapInUse();
+        const size_t before = support::LiveHeapBytes();
         for (int32_t i = 0; i < kRecords; ++i) form->Form().AddPacket(packet.data(), static_cast<int32_t>(packetSize));
-        const size_t after = HeapInUse();
+        const size_t after = support::LiveHeapBytes();
         if (form->Form().FRecords.Count() != kRecords) state.SkipWithError("records lost");
         overhead = (static_cast<double>(after) - static_cast<double>(before)) / kRecords - static_cast<double>(packetSize);
     }

@@ -10,25 +10,11 @@
 #include <system_error>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime; g++ ships no header for it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
+#include "support/HeapUsage.h"
 
 namespace reliability {
 
-// Bytes the heap has handed out and not taken back. Under AddressSanitizer
-// its own count, which leaves blocks waiting in quarantine out.
-inline size_t LiveHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
+using support::LiveHeapBytes;
 
 // What each open descriptor refers to, sorted ("socket:[123]", a path ...).
 inline std::vector<std::string> OpenFileDescriptors() {
