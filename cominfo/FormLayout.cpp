@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
+#include <iterator>
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
@@ -264,19 +265,21 @@ void TfrmComminfo::BuildLayout() {
     StringGrid1->setToolTip(QString::fromUtf8("使用Ctrl+C 复制选择的数据"));
     column->addWidget(StringGrid1, 1);
 
-    setTabOrder(rzpnl1, pnl2);
-    setTabOrder(pnl2, rzpnl2);
-    setTabOrder(rzpnl2, rzpnl5);
-    setTabOrder(rzpnl5, StringGrid1);
-    setTabOrder(rzpnl6, headbtn);
-    setTabOrder(headbtn, upbtn);
-    setTabOrder(upbtn, downbtn);
-    setTabOrder(downbtn, lastbtn);
-    setTabOrder(lastbtn, atutoroll);
-    setTabOrder(mvbtn, savebtn);
-    setTabOrder(savebtn, clearbtn);
-    setTabOrder(clearbtn, moveto);
-    setTabOrder(moveto, Switchbtn);
+    // The grid's cells are not a Tab stop of their own: Tab leaves the grid.
+    StringGrid1->setTabKeyNavigation(false);
+    SetTabChain();
+}
+
+void TfrmComminfo::SetTabChain() {
+    // Panels take no focus, so the order of the regions (rzpnl1, pnl2,
+    // rzpnl2, rzpnl5, StringGrid1) and, within pnl2, of rzpnl6 before the
+    // navigation controls is laid out here as one chain of the controls.
+    QWidget* const chain[] = {
+        mvbtn, savebtn, clearbtn, moveto, Switchbtn,       // rzpnl6
+        headbtn, upbtn, downbtn, lastbtn, atutoroll,       // the rest of pnl2
+        StringGrid1,
+    };
+    for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TfrmComminfo::ConnectHandlers() {

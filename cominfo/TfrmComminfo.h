@@ -145,6 +145,7 @@ private:
     void FormDestroy();
     void BuildLayout();
     void ConnectHandlers();
+    void SetTabChain();
     void CaptionPass(const char* headerLengthDefault);
     std::string Tr(const char* key, const char* defaultText) const;
     void SetLabel(QLabel* label, const std::string& text);
