@@ -449,4 +449,7 @@ void TfrmComminfo::PlaceOverOwner() {
 void TfrmComminfo::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     platform::Guarded(this, [&] { FormResize(); });
+    // A resize repaints the window, so the record is shown again at the new
+    // size; the toolkit's expose events only redraw what the widgets hold.
+    if (isVisible()) platform::Guarded(this, [&] { FormPaint(); });
 }
