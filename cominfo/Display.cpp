@@ -1,4 +1,5 @@
 // Showing the record at FCurIndex: its header, its main body or its other body.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -158,8 +159,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
 }
 
 void TfrmComminfo::ShowFileSizeLayout(int32_t bizLength) {
-    StringGrid1->SetColCount(2);
-    StringGrid1->SetRowCount(2);
+    StringGrid1->SetShape(2, 2);
     StringGrid1->SetDefaultColWidth(OuterWidth());
     StringGrid1->SetCells(0, 0, "FileSize");
     StringGrid1->SetCells(0, 1, Dec(bizLength));
@@ -171,9 +171,9 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
     SetLabel(ar_codeedt, Dec(bodyLength));
 
     const int32_t fields = body.GetFieldCount();
-    StringGrid1->SetColCount(fields + 1);
-    StringGrid1->SetRowCount(body.GetRowCount() + 1);
-    if (StringGrid1->RowCount() < 9) StringGrid1->SetRowCount(9);
+    // One step to the new shape: the previous record's rows by this one's
+    // columns could be far more cells than either record has.
+    StringGrid1->SetShape(fields + 1, std::max(body.GetRowCount() + 1, 9));
     const int w = OuterWidth() / std::max(StringGrid1->ColCount(), 1);
     StringGrid1->SetDefaultColWidth(w < 80 ? 80 : w);
     StringGrid1->SetFixedRows(1);

@@ -62,9 +62,11 @@ void TfrmComminfo::StringGrid1KeyDown(int key, Qt::KeyboardModifiers shift) {
     const Qt::KeyboardModifiers held = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key != Qt::Key_C || held != Qt::ControlModifier) return;
     const platform::GridRect selection = StringGrid1->Selection();
+    // Every column as displayed, in the order the user has dragged them to.
+    const std::vector<int> columns = StringGrid1->DisplayedColumns();
     std::string text;
     for (int row = selection.Top; row <= selection.Bottom; ++row) {
-        for (int col = 0; col < StringGrid1->ColCount(); ++col) {
+        for (int col : columns) {
             text += StringGrid1->Cells(col, row);
             text += ',';
         }

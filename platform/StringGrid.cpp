@@ -13,6 +13,22 @@ namespace {
 
 const std::string kEmpty;
 
+}  // namespace
+
+// A model reset whose end is announced however its body is left.
+class StringGridModel::ResetScope {
+public:
+    explicit ResetScope(StringGridModel& model) : model_(model) { model_.beginResetModel(); }
+    ~ResetScope() { model_.endResetModel(); }
+    ResetScope(const ResetScope&) = delete;
+    ResetScope& operator=(const ResetScope&) = delete;
+
+private:
+    StringGridModel& model_;
+};
+
+namespace {
+
 // Cells are painted by the grid's draw-cell handler, never by the style.
 class CellDelegate final : public QStyledItemDelegate {
 public:
@@ -64,30 +80,25 @@ void StringGridModel::Resize(int cols, int rows) {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
     if (cols == cols_ && rows == rows_) return;
-    beginResetModel();
-    if (cols == cols_) {
-        cells_.resize(static_cast<size_t>(cols) * rows);
-    } else {
-        // Keep what fits, like a grid whose column count changes.
-        std::vector<std::string> next(static_cast<size_t>(cols) * rows);
-        const int keepCols = std::min(cols, cols_);
-        const int keepRows = std::min(rows, rows_);
-        for (int r = 0; r < keepRows; ++r)
-            for (int c = 0; c < keepCols; ++c)
-                next[static_cast<size_t>(r) * cols + c] = std::move(cells_[Offset(c, r)]);
-        cells_ = std::move(next);
-    }
+    // Everything that can throw happens before the reset begins.
+    std::vector<std::string> next(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    const int keepCols = std::min(cols, cols_);
+    const int keepRows = std::min(rows, rows_);
+    ResetScope reset(*this);
+    for (int r = 0; r < keepRows; ++r)
+        for (int c = 0; c < keepCols; ++c)
+            next[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] =
+                std::move(cells_[Offset(c, r)]);
+    cells_ = std::move(next);
     cols_ = cols;
     rows_ = rows;
-    endResetModel();
 }
 
 void StringGridModel::SetFixedRows(int fixed) {
     fixed = std::max(fixed, 0);
     if (fixed == fixedRows_) return;
-    beginResetModel();
+    ResetScope reset(*this);
     fixedRows_ = fixed;
-    endResetModel();
 }
 
 const std::string& StringGridModel::Cell(int col, int row) const {
@@ -144,19 +155,44 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] { ApplyColumnWidths(); });
 }
 
-void StringGrid::SetColCount(int cols) {
-    model_.Resize(cols, model_.RowCount());
+template <class Change>
+void StringGrid::Reshape(Change&& change) {
+    const GridRect selected = Selection();
+    const QModelIndex current = currentIndex();
+    const int currentRow = current.isValid() ? current.row() + model_.HeaderRows() : -1;
+    const QSize before(model_.ColCount(), model_.RowCount());
+    const int fixedBefore = model_.FixedRows();
+    change();
+    if (before == QSize(model_.ColCount(), model_.RowCount()) && fixedBefore == model_.FixedRows()) return;
     SyncProperties();
+    const int header = model_.HeaderRows();
+    const int last = model_.RowCount() - 1;
+    if (last < header) return;
+    auto clamp = [&](int row) { return std::clamp(row, header, last); };
+    if (selected.Bottom >= selected.Top) {
+        GridRect kept = selected;
+        kept.Top = clamp(selected.Top);
+        kept.Bottom = clamp(selected.Bottom);
+        SetSelection(kept);
+    }
+    if (currentRow >= 0 && model_.ColCount() > 0)
+        selectionModel()->setCurrentIndex(model_.index(clamp(currentRow) - header, 0), QItemSelectionModel::NoUpdate);
+}
+
+void StringGrid::SetColCount(int cols) {
+    Reshape([&] { model_.Resize(cols, model_.RowCount()); });
 }
 
 void StringGrid::SetRowCount(int rows) {
-    model_.Resize(model_.ColCount(), rows);
-    SyncProperties();
+    Reshape([&] { model_.Resize(model_.ColCount(), rows); });
+}
+
+void StringGrid::SetShape(int cols, int rows) {
+    Reshape([&] { model_.Resize(cols, rows); });
 }
 
 void StringGrid::SetFixedRows(int fixed) {
-    model_.SetFixedRows(fixed);
-    SyncProperties();
+    Reshape([&] { model_.SetFixedRows(fixed); });
 }
 
 void StringGrid::SyncProperties() {
@@ -240,6 +276,17 @@ void StringGrid::SetSelection(const GridRect& rect) {
     QItemSelection range(model_.index(top, 0), model_.index(bottom, model_.ColCount() - 1));
     selection->select(range, QItemSelectionModel::Select);
     selection->setCurrentIndex(model_.index(top, 0), QItemSelectionModel::NoUpdate);
+}
+
+std::vector<int> StringGrid::DisplayedColumns() const {
+    const QHeaderView* header = horizontalHeader();
+    std::vector<int> columns;
+    columns.reserve(static_cast<size_t>(model_.ColCount()));
+    for (int position = 0; position < model_.ColCount(); ++position) {
+        const int logical = header->logicalIndex(position);
+        columns.push_back(logical >= 0 ? logical : position);
+    }
+    return columns;
 }
 
 void StringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rect,

@@ -31,6 +31,9 @@ public:
     int ColCount() const { return cols_; }
     int RowCount() const { return rows_; }
     int FixedRows() const { return fixedRows_; }
+    // To the new shape in one step, keeping what fits. The new cells are
+    // made before the views hear of a reset, so a failure to allocate them
+    // leaves the model as it was.
     void Resize(int cols, int rows);
     void SetFixedRows(int fixed);
 
@@ -48,7 +51,10 @@ public:
     int HeaderRows() const { return fixedRows_ > 0 ? 1 : 0; }
 
 private:
-    size_t Offset(int col, int row) const { return static_cast<size_t>(row) * cols_ + col; }
+    class ResetScope;
+    size_t Offset(int col, int row) const {
+        return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col);
+    }
 
     int cols_ = 0;
     int rows_ = 0;
@@ -68,6 +74,8 @@ public:
     void SetColCount(int cols);
     int RowCount() const { return model_.RowCount(); }
     void SetRowCount(int rows);
+    // Both counts at once, so the cells never take new columns by old rows.
+    void SetShape(int cols, int rows);
     int FixedRows() const { return model_.FixedRows(); }
     void SetFixedRows(int fixed);
     int DefaultColWidth() const { return defaultColWidth_; }
@@ -81,9 +89,14 @@ public:
     void ClearCells();
 
     // The selected grid rows (Top to Bottom), all columns; Bottom < Top when
-    // nothing is selected.
+    // nothing is selected. A change of the grid's shape keeps the selection,
+    // moved into the new size.
     GridRect Selection() const;
     void SetSelection(const GridRect& rect);
+
+    // The columns in the order they are displayed, after the user has moved
+    // any: the model's column at each position from the left.
+    std::vector<int> DisplayedColumns() const;
 
     void SetDrawCellHandler(DrawCellHandler handler) { drawCell_ = std::move(handler); }
     void SetKeyDownHandler(KeyDownHandler handler) { keyDown_ = std::move(handler); }
@@ -100,6 +113,10 @@ protected:
 private:
     void ApplyColumnWidths();
     void SyncProperties();
+    // Runs a change of the model's shape and puts the selection and the
+    // current row back, clamped to the rows there are now.
+    template <class Change>
+    void Reshape(Change&& change);
     void ContentChanged();
 
     StringGridModel model_;

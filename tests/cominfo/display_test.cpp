@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "FormFixture.h"
+#include "support/HeapUsage.h"
 
 namespace {
 
@@ -369,6 +370,65 @@ TEST_F(DisplayTest, HiddenWindowIsNotPainted) {
     EXPECT_EQ(script.unpacks, unpacks);
     Show();
     EXPECT_GT(script.unpacks, unpacks);  // showing paints
+}
+
+// The window's resize repaints it: the file-size layout takes the new
+// width, not the resize rule's half of it; a hidden window is not painted.
+TEST_F(DisplayTest, ResizeOfTheShownWindowShowsTheRecordAgain) {
+    fake::ScriptedPacket p;
+    p.functionNo = 9999;
+    p.body.assign(300, 0x30);
+    Capture(Packet(p));
+    const int unpacks = script.unpacks;
+    form->resize(form->width() + 120, form->height());
+    EXPECT_EQ(script.unpacks, unpacks);
+    Show();
+    form->resize(form->width() + 120, form->height());
+    const int frame = form->frameGeometry().width() - form->geometry().width();
+    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), form->width() + (frame > 0 ? frame : 8));
+    EXPECT_EQ(Cell(0, 1), "300");
+}
+
+// The highest heap in use while the grid changes shape, sampled as the
+// model's reset begins (old and new cells both held) and ends.
+class HeapPeak {
+public:
+    explicit HeapPeak(QAbstractItemModel* model) {
+        for (auto signal : {&QAbstractItemModel::modelAboutToBeReset, &QAbstractItemModel::modelReset})
+            connections_.push_back(QObject::connect(model, signal, [this] { Sample(); }));
+        Sample();
+    }
+    ~HeapPeak() {
+        for (const QMetaObject::Connection& c : connections_) QObject::disconnect(c);
+    }
+    size_t Max() const { return max_; }
+
+private:
+    void Sample() { max_ = std::max(max_, support::LiveHeapBytes()); }
+    size_t max_ = 0;
+    std::vector<QMetaObject::Connection> connections_;
+};
+
+// Tall then wide and wide then tall: the grid never holds one record's
+// rows by the other's columns, whose cells would take hundreds of MB here.
+TEST_F(DisplayTest, TableMemoryFollowsTheRecordShown) {
+    auto body = [](int rows, int fields) {
+        fake::ScriptedBody b;
+        for (int f = 0; f < fields; ++f) b.fields.push_back({"f" + std::to_string(f)});
+        b.rows.assign(static_cast<size_t>(rows), std::vector<Variant>(static_cast<size_t>(fields), Variant("v")));
+        return b;
+    };
+    const std::vector<uint8_t> tall = BodyPacket('0', body(5000, 1));
+    const std::vector<uint8_t> wide = BodyPacket('0', body(1, 1000));
+    constexpr size_t kBound = 8u << 20;  // both tables together take under 1 MB
+    for (const auto& [first, second] : {std::pair{&tall, &wide}, std::pair{&wide, &tall}}) {
+        ShowOnly(*first);
+        const size_t before = support::LiveHeapBytes();
+        HeapPeak peak(form->StringGrid1->model());
+        ShowOnly(*second);
+        EXPECT_LT(peak.Max() - before, kBound) << (first == &tall ? "tall then wide" : "wide then tall");
+        EXPECT_EQ(form->StringGrid1->ColCount() * form->StringGrid1->RowCount(), first == &tall ? 1001 * 9 : 2 * 5001);
+    }
 }
 
 }  // namespace

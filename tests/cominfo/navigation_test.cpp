@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 
 #include "FormFixture.h"
 
@@ -169,6 +170,57 @@ TEST_F(CopyTest, MouseSelectedRowsAreCopied) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, second.center());
     Press(Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "2,2,x,******,\r\n3,3,******,\r\n");
+}
+
+TEST_F(CopyTest, CopyFollowsTheColumnsAsDisplayed) {
+    // The password column dragged to the left edge, the row number last.
+    QHeaderView* header = form->StringGrid1->horizontalHeader();
+    header->moveSection(2, 0);
+    header->moveSection(1, 2);
+    form->StringGrid1->SetSelection({0, 1, 0, 2});
+    Press(Qt::ControlModifier);
+    EXPECT_EQ(Clipboard(), "******,1,1,\r\n******,2,x,2,\r\n");
+}
+
+// A body of rows x fields whose cell (field f, row r) reads "r.f".
+fake::ScriptedBody Grid(int rows, int fields) {
+    fake::ScriptedBody body;
+    for (int f = 0; f < fields; ++f) body.fields.push_back({"f" + std::to_string(f)});
+    for (int r = 1; r <= rows; ++r) {
+        body.rows.emplace_back();
+        for (int f = 0; f < fields; ++f) body.rows.back().emplace_back(std::to_string(r) + "." + std::to_string(f));
+    }
+    return body;
+}
+
+// The selection survives a record of another shape, clamped to its rows.
+TEST_F(CopyTest, SelectionSurvivesANewRecord) {
+    struct Case {
+        int rowsBefore, fieldsBefore, top, bottom, rowsAfter, fieldsAfter;
+        std::string copied;
+    };
+    for (const Case& c : {
+             Case{3, 2, 1, 2, 2, 3, "1,1.0,1.1,1.2,\r\n2,2.0,2.1,2.2,\r\n"},  // wider
+             Case{3, 2, 7, 8, 30, 1, "7,7.0,\r\n8,8.0,\r\n"},                // taller
+             Case{30, 2, 20, 25, 3, 1, ",,\r\n"},                             // beyond the new rows
+             Case{30, 1, 3, 12, 10, 1, "3,3.0,\r\n4,4.0,\r\n5,5.0,\r\n6,6.0,\r\n7,7.0,\r\n8,8.0,\r\n"
+                                      "9,9.0,\r\n10,10.0,\r\n"},
+         }) {
+        form->EmptyStore();
+        fake::ScriptedPacket before;
+        before.body = script.AddBody('0', Grid(c.rowsBefore, c.fieldsBefore));
+        Capture(Packet(before));
+        form->FormPaint();
+        form->StringGrid1->SetSelection({0, c.top, 0, c.bottom});
+        form->EmptyStore();
+        fake::ScriptedPacket after;
+        after.body = script.AddBody('0', Grid(c.rowsAfter, c.fieldsAfter));
+        Capture(Packet(after));
+        form->FormPaint();
+        Press(Qt::ControlModifier);
+        EXPECT_EQ(Clipboard(), c.copied) << c.rowsBefore << "x" << c.fieldsBefore << " rows " << c.top << "-"
+                                         << c.bottom << " then " << c.rowsAfter << "x" << c.fieldsAfter;
+    }
 }
 
 }  // namespace
