@@ -12,6 +12,7 @@
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
 #include "platform/EventGuard.h"
+#include "platform/FocusFrame.h"
 #include "platform/Repaint.h"
 #include "platform/Text.h"
 #include "platform/WindowMessage.h"
@@ -268,6 +269,9 @@ void TfrmComminfo::BuildLayout() {
     // The grid's cells are not a Tab stop of their own: Tab leaves the grid.
     StringGrid1->setTabKeyNavigation(false);
     SetTabChain();
+    // Every control shows the focus the same way: a frame in the colour the
+    // form uses for hot frames.
+    new platform::FocusFrame(this, kOrange, 2);
 }
 
 void TfrmComminfo::SetTabChain() {
@@ -295,6 +299,8 @@ void TfrmComminfo::ConnectHandlers() {
     wire(savebtn, &TfrmComminfo::savebtnClick);
     wire(Switchbtn, &TfrmComminfo::SwitchbtnClick);
     wire(clearbtn, &TfrmComminfo::clearbtnClick);
+    // Return in the jump-to box is a click on the jump button beside it.
+    connect(moveto, &QLineEdit::returnPressed, mvbtn, &QAbstractButton::click);
     StringGrid1->SetDrawCellHandler(
         [this](QPainter& painter, int col, int row, const QRect& rect, platform::CellState state) {
             platform::Guarded(this, [&] { StringGrid1DrawCell(painter, col, row, rect, state); });

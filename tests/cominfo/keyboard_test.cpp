@@ -2,6 +2,7 @@
 // the grid.
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <algorithm>
 
 #include "FormFixture.h"
@@ -61,6 +62,93 @@ TEST_F(KeyboardTest, TabRunsThroughTheRegionsInTheFormsOrderAndLeavesTheGrid) {
     }
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(backward, expected);
+}
+
+// The middle of each edge of the control, as the window draws it.
+std::vector<QColor> EdgeColours(QWidget* window, QWidget* control) {
+    const QImage image = window->grab().toImage();
+    const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
+    const QPoint centre = r.center();
+    std::vector<QColor> out;
+    for (const QPoint& p : {QPoint(centre.x(), r.top()), QPoint(centre.x(), r.bottom()), QPoint(r.left(), centre.y()),
+                            QPoint(r.right(), centre.y())})
+        out.push_back(image.pixelColor(p * image.devicePixelRatio()));
+    return out;
+}
+
+TEST_F(KeyboardTest, EveryControlThatTakesTheFocusShowsAFrame) {
+    const QColor frame(255, 128, 0);
+    QWidget* previous = form->StringGrid1;
+    for (QWidget* control : std::initializer_list<QWidget*>{form->mvbtn, form->savebtn, form->clearbtn, form->moveto,
+                                                            form->Switchbtn, form->headbtn, form->upbtn, form->downbtn,
+                                                            form->lastbtn, form->atutoroll, form->StringGrid1}) {
+        control->setFocus(Qt::TabFocusReason);
+        const std::string name = control->objectName().toStdString();
+        ASSERT_TRUE(control->hasFocus()) << name;
+        for (const QColor& c : EdgeColours(form.get(), control)) EXPECT_EQ(c, frame) << name;
+        for (const QColor& c : EdgeColours(form.get(), previous))
+            EXPECT_NE(c, frame) << previous->objectName().toStdString() << " after the focus left it";
+        previous = control;
+    }
+}
+
+TEST_F(KeyboardTest, ReturnOrEnterInTheJumpBoxJumpsAsTheButtonDoes) {
+    for (int fn = 2; fn <= 5; ++fn) Capture(Packet(fn));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        int32_t index;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, Qt::NoModifier, "2", 1}, Case{Qt::Key_Enter, Qt::KeypadModifier, "4", 3},
+                          Case{Qt::Key_Return, Qt::NoModifier, "x", 0}, Case{Qt::Key_Enter, Qt::KeypadModifier, "99", 4}}) {
+        form->moveto->setFocus();
+        form->moveto->setText(c.text);
+        Press(c.key, c.mods);
+        EXPECT_EQ(form->FCurIndex, c.index) << c.text;
+        EXPECT_EQ(Text(form->countpos), std::to_string(c.index + 1) + " / 5") << c.text;
+        EXPECT_EQ(Focused(), "moveto");
+    }
+}
+
+TEST_F(KeyboardTest, SpaceWorksTheButtonsAndTheCheckBox) {
+    for (int fn = 2; fn <= 5; ++fn) Capture(Packet(fn));
+    struct Case {
+        QPushButton* TfrmComminfo::*button;
+        int32_t index;
+    };
+    for (const Case& c : {Case{&TfrmComminfo::headbtn, 0}, Case{&TfrmComminfo::downbtn, 1},
+                          Case{&TfrmComminfo::lastbtn, 4}, Case{&TfrmComminfo::upbtn, 3}}) {
+        QPushButton* button = form.get()->*c.button;
+        button->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Space);
+        EXPECT_EQ(form->FCurIndex, c.index) << button->objectName().toStdString();
+    }
+    form->atutoroll->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Space);
+    EXPECT_FALSE(form->atutoroll->isChecked());
+    Press(Qt::Key_Space);
+    EXPECT_TRUE(form->atutoroll->isChecked());
+    form->clearbtn->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Text(form->countpos), "0 / 0");
+}
+
+TEST_F(KeyboardTest, ArrowsAndShiftArrowsSelectRowsThatCtrlCCopies) {
+    form->StringGrid1->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    const platform::GridRect selection = form->StringGrid1->Selection();
+    EXPECT_EQ(selection.Top, 2);
+    EXPECT_EQ(selection.Bottom, 3);
+    QGuiApplication::clipboard()->clear();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2,b,2,\r\n3,c,3,\r\n");
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    Press(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->StringGrid1->Selection().Top, 1);
+    EXPECT_EQ(form->StringGrid1->Selection().Bottom, 2);
 }
 
 }  // namespace
