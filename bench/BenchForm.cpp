@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "cominfo/TCommFilter.h"
-#include "host/unpackers/TBizUnpacker.h"
-#include "host/unpackers/TX7CommDataUnpacker.h"
+#include "codec/TBizUnpacker.h"
+#include "codec/TX7CommDataUnpacker.h"
 
 namespace bench {
 

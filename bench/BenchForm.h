@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cominfo/TfrmComminfo.h"
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 #include "platform/MessageBox.h"
 
 namespace bench {

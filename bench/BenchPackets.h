@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace bench {
 

@@ -16,7 +16,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
 #include "cominfo/TCommFilter.h"
-#include "host/unpackers/TX7CommDataUnpacker.h"
+#include "codec/TX7CommDataUnpacker.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
-#include "host/unpackers/TBizUnpacker.h"
+#include "codec/TBizUnpacker.h"
 
 namespace {
 

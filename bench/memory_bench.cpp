@@ -7,7 +7,7 @@
 
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
-#include "tests/support/HeapUsage.h"
+#include "support/HeapUsage.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ struct Fixture {
         for (int32_t i = 0; i < kRecords; ++i) {
             const std::vector<uint8_t> record = Record(i);
             form.Form().AddPacket(record.data(), static_cast<int32_t>(record.size()));
-            const auto header = dump::EntryHeader(static_cast<uint32_t>(record.size()));
+            const auto header = logformat::EntryHeader(static_cast<uint32_t>(record.size()));
             image.insert(image.end(), header.begin(), header.end());
             image.insert(image.end(), record.begin(), record.end());
         }

@@ -36,7 +36,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/host/filter_log.ini ${CMAKE_SOURCE_DIR}/host/c
 # The contract headers, flat in include/cominfo (the headers include each
 # other by bare name).
 file(GLOB commlog_contract_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/interfaces/*.h)
-install(FILES ${commlog_contract_headers} ${CMAKE_SOURCE_DIR}/platform/WindowMessage.h
+install(FILES ${commlog_contract_headers}
         DESTINATION include/cominfo)
 
 # CMake package: cominfo::headers from the project's interface target,

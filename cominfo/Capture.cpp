@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "host/codec/MaskFields.h"
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
 #include "platform/EventGuard.h"
@@ -19,7 +18,6 @@ void TfrmComminfo::FormCreate() {
     QPalette pal = RzGroupBox1->palette();
     pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
     RzGroupBox1->setPalette(pal);
-    FMaskFields = kMaskFields;
 }
 
 void TfrmComminfo::UnregisterCallback() {

@@ -3,35 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "host/codec/MaskFields.h"
 #include "cominfo/TfrmComminfo.h"
+#include "logformat/BodyRules.h"
+#include "logformat/CellText.h"
+#include "logformat/ColumnWidth.h"
+#include "logformat/MaskFields.h"
 #include "platform/Text.h"
 
 namespace {
 
-constexpr int32_t kFileDataFunction = 9999;
-constexpr const char* kMasked = "******";
-
 std::string Dec(int64_t value) { return std::to_string(value); }
-
-// ",text," with A to Z lowered, for the whole-name search of the mask list.
-// Built by appending: g++ 12 at -O3 warns falsely on "," + text + ",".
-std::string FramedLower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.push_back(',');
-    out += platform::AsciiLower(text);
-    out.push_back(',');
-    return out;
-}
-
-// A raw field shows its length; any other its value, or the mask.
-std::string CellText(IBizField& field, bool masked) {
-    if (field.GetFieldType() == 'R') return Dec(field.GetRawLength());
-    std::string text = field.GetValue().ToText();
-    if (masked) return kMasked;
-    return text;
-}
 
 }  // namespace
 
@@ -57,11 +38,11 @@ int32_t TfrmComminfo::ClampedIndex(int32_t index) const {
 }
 
 IBizUnpacker* TfrmComminfo::BodyUnpackerFor(uint8_t firstByte) const {
-    return (firstByte >= 0x21 && firstByte <= 0x2F) ? FBiz2Unpacker : FBiz1Unpacker;
+    return logformat::ReadsAsBiz2(firstByte) ? FBiz2Unpacker : FBiz1Unpacker;
 }
 
 bool TfrmComminfo::IsMasked(const std::string& name) const {
-    return FramedLower(FMaskFields).find(FramedLower(name)) != std::string::npos;
+    return logformat::IsMaskedFieldName(name);
 }
 
 void TfrmComminfo::ShowEmptyEntry(int32_t index) {
@@ -87,7 +68,7 @@ const PacketRecord* TfrmComminfo::BeginShowing(int32_t index) {
 
 void TfrmComminfo::AskOtherBody() {
     try {
-        FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, 54, 82);
+        FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
     } catch (...) {
         FOtherBody = nullptr;
         FOtherBodyLen = 0;
@@ -114,7 +95,7 @@ void TfrmComminfo::ShowRecord(int32_t index) {
     }
     ShowPacketHeader(*FPacketUnpacker);
     if (!ok) return;
-    if (FPacketUnpacker->GetFunctionNo() == kFileDataFunction) {
+    if (FPacketUnpacker->GetFunctionNo() == logformat::kFileDataFunction) {
         ShowFileSizeLayout(FPacketUnpacker->GetBizLength());
         return;
     }
@@ -150,7 +131,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
         // Dropped: what the unpacker reports afterwards decides what is shown.
     }
     if (unpacker->GetRowCount() <= 0) return;
-    if (FPacketUnpacker->GetFunctionNo() == kFileDataFunction) {
+    if (FPacketUnpacker->GetFunctionNo() == logformat::kFileDataFunction) {
         ShowFileSizeLayout(FPacketUnpacker->GetBizLength());
         return;
     }
@@ -161,7 +142,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
 void TfrmComminfo::ShowFileSizeLayout(int32_t bizLength) {
     StringGrid1->SetShape(2, 2);
     StringGrid1->SetDefaultColWidth(OuterWidth());
-    StringGrid1->SetCells(0, 0, "FileSize");
+    StringGrid1->SetCells(0, 0, logformat::kFileSizeField);
     StringGrid1->SetCells(0, 1, Dec(bizLength));
 }
 
@@ -174,8 +155,7 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
     // One step to the new shape: the previous record's rows by this one's
     // columns could be far more cells than either record has.
     StringGrid1->SetShape(fields + 1, std::max(body.GetRowCount() + 1, 9));
-    const int w = OuterWidth() / std::max(StringGrid1->ColCount(), 1);
-    StringGrid1->SetDefaultColWidth(w < 80 ? 80 : w);
+    StringGrid1->SetDefaultColWidth(logformat::ColumnWidth(OuterWidth(), StringGrid1->ColCount()));
     StringGrid1->SetFixedRows(1);
     StringGrid1->SetCells(0, 0, "No.");
     for (int32_t i = 0; i < fields; ++i)
@@ -203,7 +183,7 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
             }
             // The name is not needed past the lookup: moved, not copied, as the key.
             IBizField* field = body.GetField(Variant(std::move(name)));
-            StringGrid1->SetCells(j + 1, row, CellText(*field, lastMasked[slot] != 0));
+            StringGrid1->SetCells(j + 1, row, logformat::CellText(*field, lastMasked[slot] != 0));
         }
         body.Next();
     }

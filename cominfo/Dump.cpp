@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "cominfo/TfrmComminfo.h"
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 #include "platform/DumpFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -31,7 +31,7 @@ void ShowOutcome(QWidget* owner, bool saved) {
 void TfrmComminfo::WriteRecord(platform::DumpStream& stream, int32_t index) {
     const PacketRecord* record = FRecords.At(index);
     if (!record) return;
-    const auto header = dump::EntryHeader(static_cast<uint32_t>(record->Size));
+    const auto header = logformat::EntryHeader(static_cast<uint32_t>(record->Size));
     stream.Write(header.data(), header.size());
     stream.Write(record->Data, static_cast<size_t>(record->Size));
 }

@@ -11,11 +11,12 @@
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
+#include "logformat/ColumnWidth.h"
 #include "platform/EventGuard.h"
 #include "platform/FocusFrame.h"
 #include "platform/Repaint.h"
 #include "platform/Text.h"
-#include "platform/WindowMessage.h"
+#include "WindowMessage.h"
 
 using platform::ToQ;
 
@@ -378,8 +379,7 @@ int TfrmComminfo::OuterWidth() const {
 }
 
 void TfrmComminfo::FormResize() {
-    const int w = OuterWidth() / std::max(StringGrid1->ColCount(), 1);
-    StringGrid1->SetDefaultColWidth(w < 80 ? 80 : w);
+    StringGrid1->SetDefaultColWidth(logformat::ColumnWidth(OuterWidth(), StringGrid1->ColCount()));
 }
 
 void TfrmComminfo::StringGrid1DrawCell(QPainter& painter, int col, int row, const QRect& rect,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "logformat/AsciiCase.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -12,10 +13,8 @@ namespace {
 
 constexpr char kSeparator = '\x01';
 
-unsigned char Folded(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+// Lowered and compared as unsigned bytes, so UTF-8 sorts after ASCII.
+unsigned char Folded(char c) { return static_cast<unsigned char>(logformat::LowerAscii(c)); }
 
 bool CaseLess(std::string_view a, std::string_view b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
@@ -54,7 +53,7 @@ std::vector<std::string> SplitRuns(std::string_view text) {
 void SortUnique(std::vector<std::string>& entries) {
     std::stable_sort(entries.begin(), entries.end(), CaseLess);
     auto same = [](const std::string& a, const std::string& b) {
-        return platform::EqualsIgnoreCase(a, b);
+        return logformat::EqualsIgnoreCase(a, b);
     };
     entries.erase(std::unique(entries.begin(), entries.end(), same), entries.end());
 }
@@ -113,7 +112,7 @@ void TCommFilter::Index(const std::vector<std::string>& entries) {
     std::vector<std::string> wildcards;
     shortKeys.reserve(entries.size());
     for (const std::string& entry : entries) {
-        std::string lowered = platform::AsciiLower(entry);
+        std::string lowered = logformat::AsciiLower(entry);
         if (auto key = ShortKeyOf(lowered))
             shortKeys.push_back(*key);
         else
@@ -128,7 +127,7 @@ void TCommFilter::Index(const std::vector<std::string>& entries) {
 }
 
 bool TCommFilter::HasExact(const std::string& text) const {
-    const std::string lowered = platform::AsciiLower(text);
+    const std::string lowered = logformat::AsciiLower(text);
     const std::optional<ShortKey> key = ShortKeyOf(lowered);
     if (!key) return std::binary_search(FLongKeys.begin(), FLongKeys.end(), lowered);
     // Binary search without branches on the comparison: it narrows to the

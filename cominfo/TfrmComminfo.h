@@ -88,7 +88,6 @@ public:
     int32_t FCurIndex = 0;
     bool FLogEnabled = false;
     std::string FLogFile;
-    std::string FMaskFields;
     const uint8_t* FOtherBody = nullptr;
     int32_t FOtherBodyLen = 0;
     TCommFilter* FFilter = nullptr;

@@ -8,8 +8,8 @@
 
 #include "CollectObject.h"
 #include "FuzzCheck.h"
-#include "host/codec/PacketCodec.h"
-#include "host/unpackers/Unpackers.h"
+#include "codec/PacketCodec.h"
+#include "codec/Unpackers.h"
 
 namespace body_fuzz {
 

@@ -31,9 +31,9 @@
 #include "X7SDK.h"
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
-#include "host/codec/MaskFields.h"
-#include "host/codec/PacketCodec.h"
-#include "host/unpackers/Unpackers.h"
+#include "logformat/MaskFields.h"
+#include "codec/PacketCodec.h"
+#include "codec/Unpackers.h"
 #include "i18n.h"
 #include "module/Module.h"
 #include "platform/CommandLine.h"
@@ -311,7 +311,7 @@ private:
                 if (t.fields[f].type == codec::FieldType::Raw)
                     text = std::to_string(value.size());
                 else
-                    text = IsMaskedFieldName(t.fields[f].name) ? "******" : value;
+                    text = logformat::IsMaskedFieldName(t.fields[f].name) ? logformat::kMaskedText : value;
                 Require(g.Cells(j + 1, k + 1) == text, what + ": a cell");
             }
         }

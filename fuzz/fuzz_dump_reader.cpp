@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ struct TempFile {
     std::string path;
 };
 
-std::string Framed(const uint8_t* data, size_t size, uint32_t seed, std::vector<dump::Entry>& out) {
-    dump::Framer framer;
+std::string Framed(const uint8_t* data, size_t size, uint32_t seed, std::vector<logformat::Entry>& out) {
+    logformat::Framer framer;
     uint32_t state = seed * 2654435761u + 1;
     for (size_t at = 0; at < size;) {
         state = state * 1103515245u + 12345u;
@@ -47,9 +47,9 @@ std::string Framed(const uint8_t* data, size_t size, uint32_t seed, std::vector<
     return error;
 }
 
-std::string Read(const std::string& path, std::vector<dump::Entry>& out) {
-    dump::FileReader reader(path);
-    dump::Entry entry;
+std::string Read(const std::string& path, std::vector<logformat::Entry>& out) {
+    logformat::FileReader reader(path);
+    logformat::Entry entry;
     while (reader.Next(entry)) out.push_back(entry);
     FUZZ_REQUIRE(!reader.Next(entry));
     return reader.Error();
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(file.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    std::vector<dump::Entry> framed, read;
+    std::vector<logformat::Entry> framed, read;
     const std::string framedError = Framed(data, size, seed, framed);
     const std::string readError = Read(file.path, read);
 
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(read[i].index == i && framed[i].index == i);
         FUZZ_REQUIRE(read[i].offset == again.size() && framed[i].offset == again.size());
         FUZZ_REQUIRE(read[i].bytes == framed[i].bytes);
-        dump::AppendEntry(again, read[i].bytes.data(), static_cast<uint32_t>(read[i].bytes.size()));
+        logformat::AppendEntry(again, read[i].bytes.data(), static_cast<uint32_t>(read[i].bytes.size()));
     }
     FUZZ_REQUIRE(again.size() <= size && std::equal(again.begin(), again.end(), data));
     FUZZ_REQUIRE(readError.empty() == (again.size() == size));

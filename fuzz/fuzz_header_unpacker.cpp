@@ -8,8 +8,8 @@
 
 #include "FuzzCheck.h"
 #include "X7CommObject.h"
-#include "host/codec/PacketCodec.h"
-#include "host/unpackers/Unpackers.h"
+#include "codec/PacketCodec.h"
+#include "codec/Unpackers.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cominfo/TCommFilter.h"
+#include "logformat/AsciiCase.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 
@@ -18,10 +19,7 @@ void Require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
-unsigned char Folded(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+unsigned char Folded(char c) { return static_cast<unsigned char>(logformat::LowerAscii(c)); }
 
 bool StrictlyBefore(const std::string& a, const std::string& b) {
     std::size_t n = std::min(a.size(), b.size());

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace {
 

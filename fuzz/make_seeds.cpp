@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "X7CommObject.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
+#include "logformat/AsciiCase.h"
 #include "platform/Text.h"
 
 namespace module {
@@ -45,7 +46,7 @@ void SetBanner(QLabel* label, const std::string& text) {
 
 bool HasCmdSwitch(const std::string& sw) {
     for (const std::string& argument : platform::CommandLineArguments())
-        if (platform::EqualsIgnoreCase(argument, sw)) return true;
+        if (logformat::EqualsIgnoreCase(argument, sw)) return true;
     return false;
 }
 

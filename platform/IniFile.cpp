@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "logformat/AsciiCase.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -97,12 +98,12 @@ std::optional<std::string> IniFile::ReadString(std::string_view section,
         std::string_view line = TrimBlanks(NextLine(rest));
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            inSection = EqualsIgnoreCase(SectionName(line), section);
+            inSection = logformat::EqualsIgnoreCase(SectionName(line), section);
             continue;
         }
         std::size_t equals = line.find('=');
         if (!inSection || equals == std::string_view::npos) continue;
-        if (!EqualsIgnoreCase(TrimBlanks(line.substr(0, equals)), key)) continue;
+        if (!logformat::EqualsIgnoreCase(TrimBlanks(line.substr(0, equals)), key)) continue;
         return std::string(Unquoted(TrimBlanks(line.substr(equals + 1))));
     }
     return std::nullopt;

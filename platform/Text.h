@@ -10,10 +10,6 @@ namespace platform {
 // Without leading and trailing blanks and control characters (codes 0 to 32).
 std::string_view TrimBlanks(std::string_view text);
 bool IsBlank(std::string_view text);
-// Letters A to Z lowered; every other byte kept.
-std::string AsciiLower(std::string_view text);
-// Equal without regard to ASCII letter case.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 inline QString ToQ(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,14 +1,12 @@
 #include "tools/BodyTable.h"
 
-#include "host/codec/MaskFields.h"
+#include "logformat/CellText.h"
+#include "logformat/MaskFields.h"
 
 namespace dumptool {
 
 std::string CellText(IBizField& field, bool showSecrets) {
-    // Raw data is never masked: its length tells nothing secret.
-    if (field.GetFieldType() == 'R') return std::to_string(field.GetRawLength());
-    if (!showSecrets && IsMaskedFieldName(field.GetName())) return kMaskedText;
-    return field.GetValue().ToText();
+    return logformat::CellText(field, !showSecrets && logformat::IsMaskedFieldName(field.GetName()));
 }
 
 Table ReadTable(IBizUnpacker& body, bool showSecrets) {

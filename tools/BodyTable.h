@@ -1,13 +1,11 @@
-// Reading an opened body unpacker into cell texts, with the window's rules:
-// raw fields show their length, password-like fields "******".
+// Reading an opened body unpacker into cell texts, with the window's rules
+// (logformat/CellText.h).
 #pragma once
 
 #include "CollectObject.h"
 #include "tools/DecodedEntry.h"
 
 namespace dumptool {
-
-constexpr const char* kMaskedText = "******";
 
 // The text of one cell of the current row.
 std::string CellText(IBizField& field, bool showSecrets);

@@ -44,7 +44,7 @@ private:
     }
 
     std::string EntryColumns(const DecodedEntry& entry) const {
-        const dump::Entry& raw = *entry.raw;
+        const logformat::Entry& raw = *entry.raw;
         std::string line = file_ + ',' + std::to_string(raw.index) + ',' +
                            std::to_string(raw.offset) + ',' + std::to_string(raw.bytes.size()) +
                            ',' + (entry.decoded ? "true" : "false") + ',' + CsvField(entry.note);

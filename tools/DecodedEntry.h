@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 namespace dumptool {
 
@@ -35,7 +35,7 @@ struct HeaderValues {
 };
 
 struct DecodedEntry {
-    const dump::Entry* raw = nullptr;  // the entry's bytes, valid while printing
+    const logformat::Entry* raw = nullptr;  // the entry's bytes, valid while printing
     bool decoded = false;
     std::optional<HeaderValues> header;
     std::optional<Table> body;       // file data gives the one-cell FileSize table

@@ -1,6 +1,6 @@
 #include "tools/DumpTool.h"
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 #include "tools/EntryDecoder.h"
 #include "tools/EntryWriter.h"
 #include "tools/Options.h"
@@ -14,13 +14,13 @@ constexpr const char* kProgram = "commlog-dump: ";
 // Every complete entry is printed before the file's error is told.
 bool DumpFile(const std::string& path, EntryDecoder& decoder, EntryWriter& writer,
               std::ostream& out, std::ostream& err) {
-    dump::FileReader reader(path);
+    logformat::FileReader reader(path);
     if (reader.Failed()) {
         err << kProgram << reader.Error() << '\n';
         return false;
     }
     writer.BeginFile(path);
-    dump::Entry entry;
+    logformat::Entry entry;
     while (out && reader.Next(entry)) writer.Write(decoder.Decode(entry));
     if (!reader.Failed()) return true;
     out.flush();

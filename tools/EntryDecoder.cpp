@@ -2,17 +2,13 @@
 
 #include <exception>
 
-#include "host/codec/PacketCodec.h"
-#include "host/unpackers/Unpackers.h"
+#include "codec/Unpackers.h"
+#include "logformat/BodyRules.h"
 #include "tools/BodyTable.h"
 
 namespace dumptool {
 
 namespace {
-
-// The arguments the log window passes to select the other body.
-constexpr int32_t kOtherBodyFirst = 54;
-constexpr int32_t kOtherBodySecond = 82;
 
 IX7CommDataUnpacker& HeaderUnpacker(IPoolObject& object) {
     return static_cast<IX7CommDataUnpacker&>(object);
@@ -53,7 +49,7 @@ EntryDecoder::EntryDecoder(bool showSecrets)
 EntryDecoder::~EntryDecoder() = default;
 
 IBizUnpacker* EntryDecoder::BodyUnpackerFor(uint8_t firstByte) const {
-    IPoolObject* object = (firstByte >= 0x21 && firstByte <= 0x2F) ? biz2_.get() : biz1_.get();
+    IPoolObject* object = logformat::ReadsAsBiz2(firstByte) ? biz2_.get() : biz1_.get();
     return static_cast<IBizUnpacker*>(object);
 }
 
@@ -80,7 +76,7 @@ std::optional<Table> EntryDecoder::DecodeBody(const uint8_t* data, int32_t lengt
     return std::nullopt;
 }
 
-DecodedEntry EntryDecoder::Decode(const dump::Entry& entry) {
+DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry) {
     DecodedEntry out;
     out.raw = &entry;
     if (!header_) {
@@ -98,13 +94,13 @@ DecodedEntry EntryDecoder::Decode(const dump::Entry& entry) {
     int32_t otherLength = 0;
     const uint8_t* other = nullptr;
     try {
-        other = h.GetOtherBody(otherLength, kOtherBodyFirst, kOtherBodySecond);
+        other = h.GetOtherBody(otherLength, logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
     } catch (...) {
         other = nullptr;  // like the window: no other body then
     }
 
-    if (out.header->FunctionNo == codec::kFileDataFunction) {
-        out.body = Table{{"FileSize"}, {{std::to_string(out.header->BizLength)}}};
+    if (out.header->FunctionNo == logformat::kFileDataFunction) {
+        out.body = Table{{logformat::kFileSizeField}, {{std::to_string(out.header->BizLength)}}};
     } else if (const uint8_t* body = h.GetBizBody(); body && out.header->BizLength > 0) {
         out.body = DecodeBody(body, out.header->BizLength, "body", out.note);
         ok = ok && out.body.has_value();

@@ -17,7 +17,7 @@ public:
     EntryDecoder& operator=(const EntryDecoder&) = delete;
 
     // The result borrows entry and the unpackers' memory until the next call.
-    DecodedEntry Decode(const dump::Entry& entry);
+    DecodedEntry Decode(const logformat::Entry& entry);
 
 private:
     IBizUnpacker* BodyUnpackerFor(uint8_t firstByte) const;

@@ -54,7 +54,7 @@ public:
     void BeginFile(const std::string& path) override { file_ = JsonString(path); }
 
     void Write(const DecodedEntry& entry) override {
-        const dump::Entry& raw = *entry.raw;
+        const logformat::Entry& raw = *entry.raw;
         std::string line = "{\"file\":" + file_;
         line += ",\"index\":" + std::to_string(raw.index);
         line += ",\"offset\":" + std::to_string(raw.offset);

@@ -26,7 +26,7 @@ public:
     }
 
     void Write(const DecodedEntry& entry) override {
-        const dump::Entry& raw = *entry.raw;
+        const logformat::Entry& raw = *entry.raw;
         out_ << "\nentry " << raw.index << " at offset " << raw.offset << ", length "
              << raw.bytes.size() << '\n';
         if (!entry.note.empty()) out_ << "  not decoded: " << PrintableText(entry.note) << '\n';

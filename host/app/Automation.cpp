@@ -9,7 +9,7 @@
 
 #include "host/app/LogWindow.h"
 #include "host/app/ModalWatcher.h"
-#include "platform/WindowMessage.h"
+#include "WindowMessage.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 #include "host/feeds/Feed.h"
 
 class QTcpSocket;
@@ -42,7 +42,7 @@ private:
     struct Connection {
         QTcpSocket* socket = nullptr;
         std::string peer;
-        dump::Framer framer;
+        logformat::Framer framer;
         bool ended = false;
     };
 

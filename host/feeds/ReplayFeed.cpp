@@ -16,7 +16,7 @@ ReplayFeed::ReplayFeed(std::string path, Sink sink, QObject* parent)
 ReplayFeed::~ReplayFeed() = default;
 
 bool ReplayFeed::Open(std::string& error) {
-    reader_ = std::make_unique<dump::FileReader>(path_);
+    reader_ = std::make_unique<logformat::FileReader>(path_);
     if (!reader_->Error().empty()) {
         error = "replay feed: " + reader_->Error();
         reader_.reset();
@@ -46,7 +46,7 @@ void ReplayFeed::Tick() {
         Done();
         return;
     }
-    dump::Entry entry;
+    logformat::Entry entry;
     for (int n = 0; n < kBatch; ++n) {
         if (!reader_->Next(entry)) {
             if (!reader_->Error().empty()) Fail("replay feed: " + path_ + ": " + reader_->Error());

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 #include "host/feeds/Feed.h"
 
 namespace host {
@@ -29,7 +29,7 @@ private:
     void Done();
 
     std::string path_;
-    std::unique_ptr<dump::FileReader> reader_;
+    std::unique_ptr<logformat::FileReader> reader_;
     QTimer timer_;
     bool started_ = false;
     bool paused_ = false;

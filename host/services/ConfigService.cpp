@@ -1,6 +1,7 @@
 #include "host/services/ConfigService.h"
 
 #include "host/services/IniFile.h"
+#include "logformat/AsciiCase.h"
 
 namespace host {
 
@@ -9,10 +10,7 @@ ConfigService::ConfigService(const IniFile* ini) {
 }
 
 Variant ConfigService::ReadValue(std::string_view name) {
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    const auto it = values_.find(key);
+    const auto it = values_.find(logformat::AsciiLower(name));
     if (it == values_.end()) return Variant();
     return Variant(it->second);
 }

@@ -2,19 +2,14 @@
 
 #include <QFile>
 
+#include "logformat/AsciiCase.h"
+
 namespace host {
 
 namespace {
 
 // Files larger than this are no configuration of ours.
 constexpr qint64 kMaxIniSize = 1024 * 1024;
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::string_view Trim(std::string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -49,7 +44,7 @@ std::optional<IniFile> IniFile::Parse(std::string_view text, std::string& error)
                 error = std::to_string(lineNo) + ": a section header must look like [Name]";
                 return std::nullopt;
             }
-            section = &ini.sections_[Lower(Trim(line.substr(1, line.size() - 2)))];
+            section = &ini.sections_[logformat::AsciiLower(Trim(line.substr(1, line.size() - 2)))];
             continue;
         }
         const size_t eq = line.find('=');
@@ -61,7 +56,7 @@ std::optional<IniFile> IniFile::Parse(std::string_view text, std::string& error)
             error = std::to_string(lineNo) + ": key=value before any [Section]";
             return std::nullopt;
         }
-        section->emplace(Lower(Trim(line.substr(0, eq))), Unquote(Trim(line.substr(eq + 1))));
+        section->emplace(logformat::AsciiLower(Trim(line.substr(0, eq))), Unquote(Trim(line.substr(eq + 1))));
     }
     return ini;
 }
@@ -89,14 +84,14 @@ std::optional<IniFile> IniFile::Load(const std::string& path, std::string& error
 
 std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const {
     const auto& keys = Section(section);
-    const auto it = keys.find(Lower(key));
+    const auto it = keys.find(logformat::AsciiLower(key));
     if (it == keys.end()) return std::nullopt;
     return it->second;
 }
 
 const std::map<std::string, std::string>& IniFile::Section(std::string_view section) const {
     static const std::map<std::string, std::string> none;
-    const auto it = sections_.find(Lower(section));
+    const auto it = sections_.find(logformat::AsciiLower(section));
     return it == sections_.end() ? none : it->second;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/services/Translator.h"
-#include "platform/WindowMessage.h"
+#include "WindowMessage.h"
 
 namespace host {
 

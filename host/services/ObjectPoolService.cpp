@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/unpackers/Unpackers.h"
+#include "codec/Unpackers.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cominfo/TCommFilter.h"
-#include "platform/Text.h"
+#include "logformat/AsciiCase.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 // text without regard to case, else an entry matching it by the wildcard rule.
 bool ByTheRule(const TCommFilter& filter, const std::string& text) {
     for (const std::string& entry : filter.Functions())
-        if (platform::EqualsIgnoreCase(entry, text)) return true;
+        if (logformat::EqualsIgnoreCase(entry, text)) return true;
     for (const std::string& entry : filter.Functions())
         if (filter.WildcardEquals(entry, text)) return true;
     return false;

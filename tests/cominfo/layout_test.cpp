@@ -3,7 +3,7 @@
 #include <QScreen>
 
 #include "FormFixture.h"
-#include "platform/WindowMessage.h"
+#include "WindowMessage.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 namespace host_runner {
 
@@ -71,7 +71,7 @@ inline HostRun Host(const QTemporaryDir& dir, QStringList args) {
 // Writes the packets as a dump file; true when every byte went out.
 inline bool WriteDump(const QString& path, const std::vector<std::vector<uint8_t>>& packets) {
     std::vector<uint8_t> file;
-    for (const auto& p : packets) dump::AppendEntry(file, p.data(), static_cast<uint32_t>(p.size()));
+    for (const auto& p : packets) logformat::AppendEntry(file, p.data(), static_cast<uint32_t>(p.size()));
     QFile out(path);
     return out.open(QIODevice::WriteOnly) &&
            out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())) ==

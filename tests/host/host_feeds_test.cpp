@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "host/codec/DumpFormat.h"
-#include "host/codec/MaskFields.h"
-#include "host/codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
+#include "logformat/MaskFields.h"
+#include "codec/PacketCodec.h"
 #include "host/feeds/DemoFeed.h"
 #include "host/feeds/DemoTraffic.h"
 #include "host/feeds/FeedSpec.h"
@@ -32,7 +32,7 @@ Bytes Packet(size_t size, uint8_t seed) {
 
 Bytes Entries(const std::vector<Bytes>& packets) {
     Bytes out;
-    for (const Bytes& p : packets) dump::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
+    for (const Bytes& p : packets) logformat::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
     return out;
 }
 
@@ -285,7 +285,7 @@ TEST(HostDemoTraffic, LooksLikeDeskTrafficInOurPacketFormat) {
             otherBody = true;
             EXPECT_TRUE(codec::DecodeBody(packet->otherBody, static_cast<size_t>(packet->otherBodyLength)));
         }
-        for (const codec::FieldDef& f : body->fields) secret = secret || IsMaskedFieldName(f.name);
+        for (const codec::FieldDef& f : body->fields) secret = secret || logformat::IsMaskedFieldName(f.name);
         if (packet->header.response && packet->header.returnCode != 0) {
             rejection = true;
             EXPECT_FALSE(packet->header.errorInfo.empty());

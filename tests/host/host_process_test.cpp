@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "HostRunner.h"
-#include "host/codec/DumpFormat.h"
-#include "host/codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
+#include "codec/PacketCodec.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST_F(HostProcess, TheSaveDialogIsAnsweredAndItsMessageRecorded) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     Bytes expected;
     const Bytes last = NumberedPacket(kPackets);
-    dump::AppendEntry(expected, last.data(), static_cast<uint32_t>(last.size()));
+    logformat::AppendEntry(expected, last.data(), static_cast<uint32_t>(last.size()));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), expected);
 }

@@ -17,7 +17,7 @@
 #include "host/services/ObjectPoolService.h"
 #include "host/services/SysIniConfigService.h"
 #include "host/services/Translator.h"
-#include "platform/WindowMessage.h"
+#include "WindowMessage.h"
 
 namespace {
 

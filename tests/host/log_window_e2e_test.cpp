@@ -4,7 +4,7 @@
 #include <QJsonArray>
 
 #include "HostRunner.h"
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace {
 

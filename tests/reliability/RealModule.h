@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cominfo/TfrmComminfo.h"
-#include "host/unpackers/Unpackers.h"
+#include "codec/Unpackers.h"
 #include "module/Module.h"
 #include "platform/CommandLine.h"
 #include "support/FakeHost.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <tuple>
 
-#include "host/codec/DumpFormat.h"
-#include "host/codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
+#include "codec/PacketCodec.h"
 #include "platform/SaveDialog.h"
 #include "reliability/RealModule.h"
 
@@ -133,9 +133,9 @@ private:
 };
 
 std::vector<Bytes> ReadDump(const std::string& path) {
-    dump::FileReader reader(path);
+    logformat::FileReader reader(path);
     std::vector<Bytes> packets;
-    dump::Entry entry;
+    logformat::Entry entry;
     while (reader.Next(entry)) packets.push_back(entry.bytes);
     EXPECT_EQ(reader.Error(), "") << path;
     return packets;

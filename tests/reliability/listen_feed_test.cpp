@@ -10,7 +10,7 @@
 #include <numeric>
 #include <random>
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 #include "host/feeds/ListenFeed.h"
 #include "reliability/ReferenceHost.h"
 
@@ -59,7 +59,7 @@ Client MakeClient(uint16_t c, std::mt19937& rng) {
         // Mostly small, sometimes larger than a socket read.
         const size_t size = rng() % 8 == 0 ? 70000 + rng() % 70000 : 6 + rng() % 3000;
         const Bytes p = Payload(c, s, size);
-        dump::AppendEntry(client.stream, p.data(), uint32_t(p.size()));
+        logformat::AppendEntry(client.stream, p.data(), uint32_t(p.size()));
     }
     const uint64_t at = client.stream.size();
     const uint32_t n = client.entries;
@@ -67,31 +67,31 @@ Client MakeClient(uint16_t c, std::mt19937& rng) {
         case Kind::Good: break;
         case Kind::BadTag:
             client.stream.insert(client.stream.end(), {0x05, 0, 0, 0, 1, 0xEE});
-            client.reason = dump::message::BadTag(n, at, 0x05);
+            client.reason = logformat::message::BadTag(n, at, 0x05);
             break;
         case Kind::TooLong: {
-            const uint32_t length = dump::kMaxPacketLength + 1;
-            const auto header = dump::EntryHeader(length);
+            const uint32_t length = logformat::kMaxPacketLength + 1;
+            const auto header = logformat::EntryHeader(length);
             client.stream.insert(client.stream.end(), header.begin(), header.end());
-            client.reason = dump::message::TooLong(n, at, length);
+            client.reason = logformat::message::TooLong(n, at, length);
             break;
         }
         case Kind::TornHeader:
             client.stream.insert(client.stream.end(), {0x04, 0x00});
-            client.reason = dump::message::TornHeader(n, at, 2);
+            client.reason = logformat::message::TornHeader(n, at, 2);
             break;
         case Kind::TornBody: {
-            const auto header = dump::EntryHeader(1000);
+            const auto header = logformat::EntryHeader(1000);
             client.stream.insert(client.stream.end(), header.begin(), header.end());
             client.stream.insert(client.stream.end(), 10, 0xAB);
-            client.reason = dump::message::PastEnd(n, at, 1000, 10, "stream");
+            client.reason = logformat::message::PastEnd(n, at, 1000, 10, "stream");
             break;
         }
         case Kind::Garbage:
             client.stream.resize(4096);
             for (uint8_t& b : client.stream) b = uint8_t(rng());
             client.stream[0] = 0x7F;
-            client.reason = dump::message::BadTag(0, 0, 0x7F);
+            client.reason = logformat::message::BadTag(0, 0, 0x7F);
             break;
     }
     return client;

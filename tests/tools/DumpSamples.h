@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/codec/DumpFormat.h"
-#include "host/codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
+#include "codec/PacketCodec.h"
 
 namespace samples {
 
@@ -56,7 +56,7 @@ inline Bytes FilePacket() { return codec::EncodeFileDataPacket({}, Bytes{'h', 'e
 
 inline Bytes Dump(const std::vector<Bytes>& packets) {
     Bytes out;
-    for (const Bytes& p : packets) dump::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
+    for (const Bytes& p : packets) logformat::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
     return out;
 }
 

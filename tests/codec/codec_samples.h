@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace codec_samples {
 

@@ -4,9 +4,9 @@
 #include <bit>
 #include <stdexcept>
 
-#include "host/codec/BodyIndex.h"
-#include "host/codec/BodyText.h"
-#include "host/codec/ByteIo.h"
+#include "codec/BodyIndex.h"
+#include "codec/BodyText.h"
+#include "codec/ByteIo.h"
 
 namespace codec::detail {
 namespace {

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <thread>
 
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ Bytes Seq(size_t n, uint8_t first) {
 
 Bytes Encode(const std::vector<Bytes>& packets) {
     Bytes out;
-    for (const Bytes& p : packets) dump::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
+    for (const Bytes& p : packets) logformat::AppendEntry(out, p.data(), static_cast<uint32_t>(p.size()));
     return out;
 }
 
@@ -33,28 +33,28 @@ Bytes Join(std::initializer_list<Bytes> parts) {
 // Three packets, the first empty, so every kind of split point occurs.
 const std::vector<Bytes> kPackets = {{}, {0x7F}, Seq(300, 0)};
 
-void ExpectPackets(const std::vector<dump::Entry>& entries) {
+void ExpectPackets(const std::vector<logformat::Entry>& entries) {
     ASSERT_EQ(entries.size(), kPackets.size());
     uint64_t offset = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].index, i);
         EXPECT_EQ(entries[i].offset, offset);
         EXPECT_EQ(entries[i].bytes, kPackets[i]);
-        offset += dump::kEntryHeaderSize + kPackets[i].size();
+        offset += logformat::kEntryHeaderSize + kPackets[i].size();
     }
 }
 
 TEST(DumpEncodingTest, EntryIsTagBigEndianLengthAndBytes) {
     EXPECT_EQ(Encode({{0xAA, 0xBB, 0xCC}}), (Bytes{0x04, 0, 0, 0, 3, 0xAA, 0xBB, 0xCC}));
-    const auto header = dump::EntryHeader(0x01020304);
+    const auto header = logformat::EntryHeader(0x01020304);
     EXPECT_EQ(Bytes(header.begin(), header.end()), (Bytes{0x04, 1, 2, 3, 4}));
 }
 
 TEST(FramerTest, EverySplitPointGivesTheSameEntries) {
     const Bytes stream = Encode(kPackets);
     for (size_t split = 0; split <= stream.size(); ++split) {
-        dump::Framer framer;
-        std::vector<dump::Entry> entries;
+        logformat::Framer framer;
+        std::vector<logformat::Entry> entries;
         framer.Feed(stream.data(), split);
         while (auto e = framer.Next()) entries.push_back(std::move(*e));
         const size_t whole = entries.size();
@@ -71,8 +71,8 @@ TEST(FramerTest, EverySplitPointGivesTheSameEntries) {
 
 TEST(FramerTest, ByteByByteFeedingGivesTheSameEntries) {
     const Bytes stream = Encode(kPackets);
-    dump::Framer framer;
-    std::vector<dump::Entry> entries;
+    logformat::Framer framer;
+    std::vector<logformat::Entry> entries;
     for (uint8_t b : stream) {
         framer.Feed(&b, 1);
         while (auto e = framer.Next()) entries.push_back(std::move(*e));
@@ -86,7 +86,7 @@ TEST(FramerTest, LongStreamKeepsOffsetsAcrossCompaction) {
     std::vector<Bytes> packets;
     for (int i = 0; i < 2000; ++i) packets.push_back(Seq(static_cast<size_t>(i % 37), uint8_t(i)));
     const Bytes stream = Encode(packets);
-    dump::Framer framer;
+    logformat::Framer framer;
     uint64_t index = 0, offset = 0;
     for (size_t at = 0; at < stream.size(); at += 97) {
         framer.Feed(stream.data() + at, std::min<size_t>(97, stream.size() - at));
@@ -94,7 +94,7 @@ TEST(FramerTest, LongStreamKeepsOffsetsAcrossCompaction) {
             ASSERT_EQ(e->index, index);
             ASSERT_EQ(e->offset, offset);
             ASSERT_EQ(e->bytes, packets[index]);
-            offset += dump::kEntryHeaderSize + packets[index].size();
+            offset += logformat::kEntryHeaderSize + packets[index].size();
             ++index;
         }
     }
@@ -128,7 +128,7 @@ std::vector<BadStream> BadStreams(const char* where) {
 
 TEST(FramerTest, MalformedStreamsTellEntryOffsetAndFault) {
     for (const BadStream& c : BadStreams("stream")) {
-        dump::Framer framer;
+        logformat::Framer framer;
         framer.Feed(c.bytes.data(), c.bytes.size());
         size_t taken = 0;
         while (framer.Next()) ++taken;
@@ -141,7 +141,7 @@ TEST(FramerTest, MalformedStreamsTellEntryOffsetAndFault) {
 
 TEST(FramerTest, HugeLengthFailsAtItsHeaderAndLaterBytesAreIgnored) {
     const Bytes header{0x04, 0xFF, 0xFF, 0xFF, 0xFF};
-    dump::Framer framer;
+    logformat::Framer framer;
     framer.Feed(header.data(), header.size());
     EXPECT_TRUE(framer.Failed());
     EXPECT_EQ(framer.Error(), "entry 0 at offset 0: length 4294967295 exceeds the limit of 268435456 bytes");
@@ -162,9 +162,9 @@ protected:
 };
 
 TEST_F(FileReaderTest, ReadsEveryEntryThenEndsCleanly) {
-    dump::FileReader reader(Write("good.dat", Encode(kPackets)));
-    std::vector<dump::Entry> entries;
-    dump::Entry entry;
+    logformat::FileReader reader(Write("good.dat", Encode(kPackets)));
+    std::vector<logformat::Entry> entries;
+    logformat::Entry entry;
     while (reader.Next(entry)) entries.push_back(entry);
     ExpectPackets(entries);
     EXPECT_FALSE(reader.Failed());
@@ -172,16 +172,16 @@ TEST_F(FileReaderTest, ReadsEveryEntryThenEndsCleanly) {
 }
 
 TEST_F(FileReaderTest, EmptyFileIsACleanEnd) {
-    dump::FileReader reader(Write("empty.dat", {}));
-    dump::Entry entry;
+    logformat::FileReader reader(Write("empty.dat", {}));
+    logformat::Entry entry;
     EXPECT_FALSE(reader.Next(entry));
     EXPECT_FALSE(reader.Failed());
 }
 
 TEST_F(FileReaderTest, MalformedFilesTellEntryOffsetAndFault) {
     for (const BadStream& c : BadStreams("file")) {
-        dump::FileReader reader(Write("bad.dat", c.bytes));
-        dump::Entry entry;
+        logformat::FileReader reader(Write("bad.dat", c.bytes));
+        logformat::Entry entry;
         size_t taken = 0;
         while (reader.Next(entry)) ++taken;
         EXPECT_EQ(taken, c.complete) << c.name;
@@ -191,9 +191,9 @@ TEST_F(FileReaderTest, MalformedFilesTellEntryOffsetAndFault) {
 
 TEST_F(FileReaderTest, FilesThatCannotBeOpenedSaySo) {
     const std::string missing = dir.filePath("missing.dat").toStdString();
-    EXPECT_EQ(dump::FileReader(missing).Error(), "cannot open " + missing + ": No such file or directory");
+    EXPECT_EQ(logformat::FileReader(missing).Error(), "cannot open " + missing + ": No such file or directory");
     const std::string folder = dir.path().toStdString();
-    EXPECT_EQ(dump::FileReader(folder).Error(), "cannot open " + folder + ": Is a directory");
+    EXPECT_EQ(logformat::FileReader(folder).Error(), "cannot open " + folder + ": Is a directory");
 }
 
 // A pipe has no size to check against: the short read itself tells.
@@ -205,8 +205,8 @@ TEST_F(FileReaderTest, StreamThatEndsInsideAPacketIsTorn) {
         std::ofstream(fifo, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     });
-    dump::FileReader reader(fifo);
-    dump::Entry entry;
+    logformat::FileReader reader(fifo);
+    logformat::Entry entry;
     EXPECT_TRUE(reader.Next(entry));
     EXPECT_FALSE(reader.Next(entry));
     writer.join();

@@ -1,4 +1,4 @@
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace dump {
+namespace logformat {
 
 namespace {
 
@@ -222,4 +222,4 @@ void FileReader::Fail(std::string message) {
     }
 }
 
-}  // namespace dump
+}  // namespace logformat

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "X7SDK.h"
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace codec {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "codec_samples.h"
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "logformat/BodyRules.h"
+
 namespace codec {
 
 using Bytes = std::vector<uint8_t>;
@@ -54,7 +56,7 @@ enum class BodyFormat { Biz1, Biz2 };
 
 // The format a body with this first byte is read as.
 constexpr BodyFormat BodyFormatOf(uint8_t firstByte) {
-    return firstByte >= 0x21 && firstByte <= 0x2F ? BodyFormat::Biz2 : BodyFormat::Biz1;
+    return logformat::ReadsAsBiz2(firstByte) ? BodyFormat::Biz2 : BodyFormat::Biz1;
 }
 
 // Limits shared by both body formats.
@@ -89,8 +91,8 @@ struct Section {
 };
 
 // The tag of the other body, as the log module asks for it.
-constexpr uint16_t kOtherBodyFirst = 54;
-constexpr uint16_t kOtherBodySecond = 82;
+using logformat::kOtherBodyFirst;
+using logformat::kOtherBodySecond;
 
 struct Packet {
     PacketHeader header;
@@ -102,7 +104,7 @@ struct Packet {
 };
 
 // Function number whose body is the bytes of a file, not a table.
-constexpr int32_t kFileDataFunction = 9999;
+using logformat::kFileDataFunction;
 
 // The largest packet: the unpackers take 32-bit lengths.
 constexpr size_t kMaxPacketLength = INT32_MAX;

@@ -1,4 +1,4 @@
-#include "host/unpackers/TX7CommDataUnpacker.h"
+#include "codec/TX7CommDataUnpacker.h"
 
 bool TX7CommDataUnpacker::Unpack(const void* data, int32_t len) {
     // A fresh copy before the old one goes: data may point into it.

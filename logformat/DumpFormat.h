@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace dump {
+namespace logformat {
 
 constexpr uint8_t kEntryTag = 0x04;
 constexpr size_t kEntryHeaderSize = 5;
@@ -103,4 +103,4 @@ std::string ReadError(uint64_t index, uint64_t offset, int error);
 std::string CannotOpen(const std::string& path, int error);
 }  // namespace message
 
-}  // namespace dump
+}  // namespace logformat

@@ -1,7 +1,7 @@
-#include "host/unpackers/Unpackers.h"
+#include "codec/Unpackers.h"
 
-#include "host/unpackers/TBizUnpacker.h"
-#include "host/unpackers/TX7CommDataUnpacker.h"
+#include "codec/TBizUnpacker.h"
+#include "codec/TX7CommDataUnpacker.h"
 
 IPoolObject* CreateUnpacker(std::string_view className) {
     if (className == "TX7CommDataUnpacker") return new TX7CommDataUnpacker();

@@ -1,4 +1,4 @@
-#include "host/unpackers/TBizUnpacker.h"
+#include "codec/TBizUnpacker.h"
 
 std::string TBizField::GetName() { return owner_ ? owner_->index_.fields[index_].name : std::string(); }
 

@@ -3,9 +3,9 @@
 // (0 for null, otherwise length + 1); numbers are held as decimal text.
 #include <stdexcept>
 
-#include "host/codec/BodyIndex.h"
-#include "host/codec/BodyText.h"
-#include "host/codec/ByteIo.h"
+#include "codec/BodyIndex.h"
+#include "codec/BodyText.h"
+#include "codec/ByteIo.h"
 
 namespace codec::detail {
 namespace {

@@ -1,19 +1,22 @@
 // Window messages (a message id, two parameters and a result) as a Qt event,
 // so a host can announce a language change (0x0412) or a settings change
-// (0x001A) to its top-level windows. Header only: hosts include it as is.
+// (0x001A) to its top-level windows. Header only; it needs Qt6::Core.
 //
-// How a host sends one: on the user-interface thread, after its translator
-// answers in the new language, send the event synchronously to each
-// top-level window, e.g.
+// Who sends it: the host, on the user-interface thread, after its translator
+// answers in the new language (or after its settings changed). It sends the
+// event synchronously to each top-level window, e.g.
 //     for (QWidget* w : QApplication::topLevelWidgets()) {
 //         platform::WindowMessage m(platform::WindowMessage::kLanguageChanged);
 //         QCoreApplication::sendEvent(w, &m);
 //     }
-// The log window rebuilds its captions through the translator on
-// kLanguageChanged and sets Result to 1 on kSettingChange; other windows
-// ignore the event. Result is read after sendEvent returns; a posted event
-// (postEvent, heap-allocated, owned by Qt) reaches the window too, but its
-// Result is lost.
+// What the plug-in answers: its log window rebuilds its captions through the
+// translator on kLanguageChanged (Result stays 0) and sets Result to 1 on
+// kSettingChange; other windows ignore the event. Result is read after
+// sendEvent returns; a posted event (postEvent, heap-allocated, owned by Qt)
+// reaches the window too, but its Result is lost. The event may be sent at
+// any time between Init and Uninit, also while the log window is hidden.
+//
+// The namespace is part of the contract: hosts name platform::WindowMessage.
 #pragma once
 
 #include <QEvent>

@@ -1,10 +1,10 @@
 // The packet layer: fixed header, texts, main body and tagged sections.
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/codec/ByteIo.h"
+#include "codec/ByteIo.h"
 
 namespace codec {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 namespace codec::detail {
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "host/codec/BodyIndex.h"
-#include "host/codec/BodyText.h"
+#include "codec/BodyIndex.h"
+#include "codec/BodyText.h"
 
 namespace codec {
 

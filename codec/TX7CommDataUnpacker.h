@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "X7CommObject.h"
-#include "host/codec/PacketCodec.h"
+#include "codec/PacketCodec.h"
 
 class TX7CommDataUnpacker final : public IX7CommDataUnpacker {
 public:

@@ -1,6 +1,10 @@
-#include "host/codec/MaskFields.h"
+#include "logformat/MaskFields.h"
 
 #include <string>
+
+#include "logformat/AsciiCase.h"
+
+namespace logformat {
 
 const char* const kMaskFields =
     "password,password_in,password_old,password_out,password2,password1,password_reset,"
@@ -20,7 +24,7 @@ std::string FramedLower(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     out.push_back(',');
-    for (char c : text) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    for (char c : text) out.push_back(LowerAscii(c));
     out.push_back(',');
     return out;
 }
@@ -34,3 +38,5 @@ bool IsMaskedFieldName(std::string_view name) {
     static const std::string list = FramedLower(kMaskFields);
     return list.find(FramedLower(name)) != std::string::npos;
 }
+
+}  // namespace logformat

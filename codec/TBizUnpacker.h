@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CollectObject.h"
-#include "host/codec/BodyIndex.h"
+#include "codec/BodyIndex.h"
 
 class TBizUnpacker;
 

@@ -12,7 +12,8 @@
 #include "CollectObject.h"
 #include "X7CommObject.h"
 #include "codec_samples.h"
-#include "host/unpackers/Unpackers.h"
+#include "logformat/BodyRules.h"
+#include "codec/Unpackers.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, BodyUnpacker, ::testing::Values(BodyFormat::Bi
 TEST(BodyUnpackers, FirstByteSelectsTheFormatThatReadsIt) {
     for (BodyFormat f : {BodyFormat::Biz1, BodyFormat::Biz2}) {
         const Bytes b = codec::EncodeBody(AllTypes(), f);
-        const BodyFormat chosen = b[0] >= 0x21 && b[0] <= 0x2F ? BodyFormat::Biz2 : BodyFormat::Biz1;
+        const BodyFormat chosen = logformat::ReadsAsBiz2(b[0]) ? BodyFormat::Biz2 : BodyFormat::Biz1;
         EXPECT_EQ(chosen, f);
         auto u = Body(chosen);
         Open(*u, b);
