@@ -366,10 +366,14 @@ void TfrmComminfo::CaptionPass(const char* headerLengthDefault) {
 
 void TfrmComminfo::FormShow() {
     CaptionPass("通讯包长度");
+    NameControls();
     moveto->setFocus();
 }
 
-void TfrmComminfo::WMLanguageChanged(platform::WindowMessage&) { CaptionPass("包头长度"); }
+void TfrmComminfo::WMLanguageChanged(platform::WindowMessage&) {
+    CaptionPass("包头长度");
+    NameControls();
+}
 
 void TfrmComminfo::WMSettingChange(platform::WindowMessage& message) { message.Result = 1; }
 

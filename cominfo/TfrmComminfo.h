@@ -1,5 +1,6 @@
 // The log viewer window. One class, split by concern into files:
 //   FormLayout.cpp  controls, looks, captions, cell painting, column widths
+//   Accessibility.cpp  names and descriptions for assistive technology
 //   Capture.cpp     creation, destruction, store and capture
 //   Display.cpp     showing a record, its header and its bodies
 //   Navigation.cpp  moving through records, clearing, copying rows
@@ -146,6 +147,9 @@ private:
     void ConnectHandlers();
     void SetTabChain();
     void CaptionPass(const char* headerLengthDefault);
+    // Accessible names and descriptions in the translator's language; run
+    // after each caption pass.
+    void NameControls();
     std::string Tr(const char* key, const char* defaultText) const;
     void SetLabel(QLabel* label, const std::string& text);
     // Fills the grid from an opened body unpacker; bodyLength goes to ar_codeedt.

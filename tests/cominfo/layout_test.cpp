@@ -1,9 +1,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <filesystem>
 
 #include "FormFixture.h"
 #include "WindowMessage.h"
+#include "host/services/Translator.h"
 
 namespace {
 
@@ -108,9 +111,16 @@ TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
     QApplication::sendEvent(form.get(), &message);
     EXPECT_EQ(Text(form->lbl7), "包头长度:");
     EXPECT_EQ(Text(form->lbl10), "Body length::");  // a translated colon still gets one
-    ASSERT_EQ(host.translator.keysAsked.size(), 24u);
-    EXPECT_EQ(host.translator.keysAsked[6], "Priority ");
-    EXPECT_EQ(host.translator.keysAsked[21], "ARGroup ");
+    // The caption table's keys, exactly as written and in its order, come
+    // first; the accessible names and descriptions are asked for after them.
+    const std::vector<std::string> captionKeys = {
+        "comminfo",   "record",     "PacketType", "FunctionNo", "Language", "PacketMark", "Priority ", "HeaderLength",
+        "SenderMark", "LivingTime", "BizLength",  "Return",     "First",    "Pre",        "Next",      "Last",
+        "AutoRoll",   "SwitchTo",   "save",       "ClearRecords", "errno",  "ARGroup ",   "ARID",      "errinfo"};
+    ASSERT_GE(host.translator.keysAsked.size(), captionKeys.size());
+    EXPECT_EQ(std::vector<std::string>(host.translator.keysAsked.begin(),
+                                       host.translator.keysAsked.begin() + captionKeys.size()),
+              captionKeys);
     // Never translated.
     EXPECT_EQ(Text(form->Switchbtn), "切换");
     EXPECT_EQ(Text(form->Label1), "系统号:");
@@ -183,5 +193,79 @@ TEST_F(LayoutTest, CellPaintingColoursAndClipping) {
     for (int x = 56; x < 60; ++x)
         for (int y = 0; y < 20; ++y) ASSERT_EQ(wide.pixelColor(x, y), background) << x << "," << y;
 }
+
+// The host's language files, in the source tree.
+std::filesystem::path LanguageDir() {
+    const char* root = std::getenv("COMMLOG_SOURCE_DIR");
+    const std::filesystem::path source =
+        root ? std::filesystem::path(root) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return source / "host" / "lang";
+}
+
+// Every language the host ships, by code.
+std::vector<std::string> ShippedLanguages() {
+    std::vector<std::string> codes;
+    for (const auto& entry : std::filesystem::directory_iterator(LanguageDir()))
+        if (entry.path().extension() == ".lang") codes.push_back(entry.path().stem().string());
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+class CaptionFitTest : public FormTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    // Room a button's or check box's text must leave at each side: the focus
+    // frame and the hot frame are drawn 2 pixels deep over the control's edge.
+    static constexpr int kEdge = 2;
+
+    // "lbl3: "Function:" needs 52 px, has 48" for every caption that does not fit.
+    std::vector<std::string> Overflows() const {
+        std::vector<std::string> out;
+        auto check = [&](QWidget* control, const QString& text, int needs, int has) {
+            if (needs > has)
+                out.push_back(control->objectName().toStdString() + ": \"" + text.toStdString() + "\" needs " +
+                              std::to_string(needs) + " px, has " + std::to_string(has));
+        };
+        // Captions of a fixed size, and those that size themselves up to the
+        // value label beside them.
+        for (QLabel* label : {form->lbl1, form->lbl2, form->lbl3, form->lbl4, form->lbl5, form->lbl6, form->lbl7,
+                              form->lbl8, form->lbl9, form->lbl10, form->lbl11}) {
+            EXPECT_EQ(label->minimumWidth(), label->maximumWidth()) << label->objectName().toStdString();
+            check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width());
+        }
+        for (auto [label, value] : {std::pair{form->lblerrno, form->edterrno}, std::pair{form->lblarnm, form->edtarnm},
+                                    std::pair{form->lblarno, form->edtarno},
+                                    std::pair{form->lbllberrinfo, form->edterrinfo}})
+            check(label, label->text(), label->x() + label->fontMetrics().horizontalAdvance(label->text()),
+                  value->x() - 1);
+        for (QPushButton* button : {form->headbtn, form->upbtn, form->downbtn, form->lastbtn, form->mvbtn,
+                                    form->savebtn, form->Switchbtn, form->clearbtn})
+            check(button, button->text(), button->fontMetrics().horizontalAdvance(button->text()),
+                  button->width() - 2 * (kEdge + 1));
+        QStyleOptionButton option;
+        option.initFrom(form->atutoroll);
+        const QRect contents = form->atutoroll->style()->subElementRect(QStyle::SE_CheckBoxContents, &option,
+                                                                         form->atutoroll);
+        check(form->atutoroll, form->atutoroll->text(),
+              form->atutoroll->fontMetrics().horizontalAdvance(form->atutoroll->text()),
+              contents.width() - kEdge - 1);
+        return out;
+    }
+};
+
+TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
+    host::Translator translator(LanguageDir().string());
+    std::string error;
+    ASSERT_TRUE(translator.Load(GetParam(), error)) << error;
+    form->FTranslator = &translator;
+    Show();  // the caption pass as shown ...
+    EXPECT_EQ(Overflows(), std::vector<std::string>{});
+    platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);
+    QApplication::sendEvent(form.get(), &message);  // ... and after a change of language
+    EXPECT_EQ(Overflows(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLanguages, CaptionFitTest, ::testing::ValuesIn(ShippedLanguages()),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace

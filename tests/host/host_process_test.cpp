@@ -95,7 +95,7 @@ TEST_F(HostProcess, SelectsCopiesAndSwitchesLanguage) {
                                            << "copy" << "--do" << "lang:en");
     ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
     EXPECT_EQ(run.state["clipboard"].toString(), "1,25,******,\r\n");
-    EXPECT_EQ(Label(run, "lbl1"), "Records:");
+    EXPECT_EQ(Label(run, "lbl1"), "Rec:");
     EXPECT_EQ(run.state["title"].toString(), "Communication log");
 }
 

@@ -125,6 +125,12 @@ const Caption kCaptions[] = {
     {"ARID", "AR编号"},           {"errinfo", "错误信息"},  {"warning", "警告"},
     {"noRitViewLog", "对不起,你无权查看通讯日志。"},          {"Response", "应答"},
     {"Request", "请求"},
+    // Accessible names and descriptions.
+    {"SwitchToHint", "跳转到指定记录"}, {"saveHint", "保存主包体数据"}, {"ClearRecordsHint", "清除所有记录"},
+    {"JumpBox", "记录号"},          {"JumpBoxHint", "输入记录号, 按回车跳到该记录"},
+    {"Switch", "切换"},             {"SwitchHint", "显示其他包体"},   {"FirstHint", "第一条记录"},
+    {"PreHint", "上一条记录"},      {"NextHint", "下一条记录"},       {"LastHint", "最后一条记录"},
+    {"AutoRollHint", "新记录到达时显示它"}, {"BizData", "业务数据"}, {"BizDataHint", "使用Ctrl+C 复制选择的数据"},
 };
 constexpr size_t kCaptionCount = sizeof kCaptions / sizeof kCaptions[0];
 
