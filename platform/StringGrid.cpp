@@ -4,14 +4,13 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <array>
 
 #include "platform/Text.h"
 
 namespace platform {
 
 namespace {
-
-const std::string kEmpty;
 
 }  // namespace
 
@@ -81,7 +80,7 @@ void StringGridModel::Resize(int cols, int rows) {
     rows = std::max(rows, 0);
     if (cols == cols_ && rows == rows_) return;
     // Everything that can throw happens before the reset begins.
-    std::vector<std::string> next(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    std::vector<Variant> next(static_cast<size_t>(cols) * static_cast<size_t>(rows));
     const int keepCols = std::min(cols, cols_);
     const int keepRows = std::min(rows, rows_);
     ResetScope reset(*this);
@@ -101,18 +100,18 @@ void StringGridModel::SetFixedRows(int fixed) {
     fixedRows_ = fixed;
 }
 
-const std::string& StringGridModel::Cell(int col, int row) const {
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return kEmpty;
-    return cells_[Offset(col, row)];
+std::string StringGridModel::Cell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
+    return cells_[Offset(col, row)].ToText();
 }
 
-void StringGridModel::SetCell(int col, int row, std::string&& text) {
+void StringGridModel::SetCell(int col, int row, Variant&& value) {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    cells_[Offset(col, row)] = std::move(text);
+    cells_[Offset(col, row)] = std::move(value);
 }
 
 void StringGridModel::ClearCells() {
-    for (std::string& cell : cells_) cell.clear();
+    for (Variant& cell : cells_) cell = Variant();
 }
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {
@@ -196,11 +195,15 @@ void StringGrid::SetFixedRows(int fixed) {
 }
 
 void StringGrid::SyncProperties() {
-    // Hosts and tools read the grid's shape without knowing this class.
-    setProperty("ColCount", model_.ColCount());
-    setProperty("RowCount", model_.RowCount());
-    setProperty("FixedRows", model_.FixedRows());
-    setProperty("DefaultColWidth", defaultColWidth_);
+    // Hosts and tools read the grid's shape without knowing this class. A
+    // property is looked up by name and its change sent as an event, so
+    // only changed ones are set.
+    const std::array<int, 4> now = {model_.ColCount(), model_.RowCount(), model_.FixedRows(), defaultColWidth_};
+    static constexpr std::array<const char*, 4> kNames = {"ColCount", "RowCount", "FixedRows", "DefaultColWidth"};
+    for (size_t i = 0; i < now.size(); ++i)
+        if (!propertiesSynced_ || synced_[i] != now[i]) setProperty(kNames[i], now[i]);
+    synced_ = now;
+    propertiesSynced_ = true;
 }
 
 void StringGrid::SetDefaultColWidth(int width) {
@@ -222,7 +225,12 @@ void StringGrid::ApplyColumnWidths() {
 }
 
 void StringGrid::SetCells(int col, int row, std::string text) {
-    model_.SetCell(col, row, std::move(text));
+    model_.SetCell(col, row, Variant(std::move(text)));
+    ContentChanged();
+}
+
+void StringGrid::SetCellValue(int col, int row, Variant value) {
+    model_.SetCell(col, row, std::move(value));
     ContentChanged();
 }
 

@@ -1,15 +1,20 @@
 // A string grid in the vocabulary of the form: ColCount, RowCount, FixedRows,
 // DefaultColWidth, Cells(c, r), Selection. Cells live in one flat vector in
-// the model, never as item objects, so 100,000 rows stay cheap. The first
-// fixed row is drawn as the header, so it stays in place while rows scroll.
+// the model, never as item objects, so 100,000 rows stay cheap. A cell holds
+// a value as it was decoded (text or number), and its text is built only
+// when the cell is drawn, copied or read. The first fixed row is drawn as
+// the header, so it stays in place while rows scroll.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "X7SDK.h"
 
 namespace platform {
 
@@ -37,8 +42,9 @@ public:
     void Resize(int cols, int rows);
     void SetFixedRows(int fixed);
 
-    const std::string& Cell(int col, int row) const;
-    void SetCell(int col, int row, std::string&& text);
+    // The cell's text: its value's ToText(); empty outside the grid.
+    std::string Cell(int col, int row) const;
+    void SetCell(int col, int row, Variant&& value);
     void ClearCells();
 
     // QAbstractTableModel, in model rows (grid rows below the header).
@@ -59,7 +65,7 @@ private:
     int cols_ = 0;
     int rows_ = 0;
     int fixedRows_ = 0;
-    std::vector<std::string> cells_;
+    std::vector<Variant> cells_;
 };
 
 class StringGrid : public QTableView {
@@ -83,8 +89,10 @@ public:
     int DefaultRowHeight() const { return defaultRowHeight_; }
     void SetDefaultRowHeight(int height);
 
-    const std::string& Cells(int col, int row) const { return model_.Cell(col, row); }
+    std::string Cells(int col, int row) const { return model_.Cell(col, row); }
     void SetCells(int col, int row, std::string text);
+    // A decoded value, shown as its ToText() when it is drawn or read.
+    void SetCellValue(int col, int row, Variant value);
     // Every cell emptied; the size stays.
     void ClearCells();
 
@@ -123,6 +131,8 @@ private:
     int defaultColWidth_ = 64;
     int defaultRowHeight_ = 24;
     bool updatePending_ = false;
+    std::array<int, 4> synced_ = {};  // the properties as last set
+    bool propertiesSynced_ = false;
     DrawCellHandler drawCell_;
     KeyDownHandler keyDown_;
 };
