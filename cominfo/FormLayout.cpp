@@ -14,6 +14,7 @@
 #include "logformat/ColumnWidth.h"
 #include "platform/EventGuard.h"
 #include "platform/FocusFrame.h"
+#include "platform/FramePacer.h"
 #include "platform/Repaint.h"
 #include "platform/Text.h"
 #include "WindowMessage.h"
@@ -110,6 +111,7 @@ TfrmComminfo::TfrmComminfo(QWidget* owner) : QWidget(owner, Qt::Window) {
     BuildLayout();
     ConnectHandlers();
     SaveDialog1 = platform::MakeQtSaveDialog(this, "数据文件(*.dat)", "dat");
+    new platform::FramePacer(this);
     FormCreate();
 }
 

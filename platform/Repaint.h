@@ -1,21 +1,19 @@
-// "Repaint at once": a visible window runs its paint handler synchronously
-// and then draws what changed before returning; a hidden window is not
-// painted.
+// "Repaint at once", as the window's state goes: a visible window runs its
+// paint handler synchronously, so labels, counter and grid hold the record
+// before the caller returns; a hidden window is not painted. The pixels
+// follow through the toolkit's coalesced update: the handler marks what it
+// changed dirty, and the window's FramePacer draws it once per refresh,
+// however many repaints come before.
 #pragma once
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QWidget>
 
 namespace platform {
 
-// Drawing only the widgets the handler marked dirty, rather than the whole
-// window, keeps the unchanged panels, buttons and captions out of it.
 template <class PaintHandler>
 void RepaintNow(QWidget* window, PaintHandler&& paint) {
     if (!window || !window->isVisible()) return;
     paint();
-    QCoreApplication::sendPostedEvents(window->window(), QEvent::UpdateRequest);
 }
 
 }  // namespace platform

@@ -1,12 +1,15 @@
+#include <QElapsedTimer>
 #include <QScreen>
 
 #include "FormFixture.h"
+#include "platform/FramePacer.h"
 
 namespace {
 
-// A visible window with auto-roll on must be drawn with the new record
-// before AddPacket returns: what the screen holds then, with no event
-// processed since, equals the window rendered afresh.
+// A visible window with auto-roll on holds the new record when AddPacket
+// returns; the screen follows with the next frame, one frame per refresh
+// however many records arrive, and after the last one it shows what the
+// window holds: the same as the window rendered afresh.
 class RepaintTest : public FormTest {
 protected:
     QImage OnScreen(QWidget* w) const {
@@ -15,6 +18,18 @@ protected:
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
+    // Counts the paint events a widget receives.
+    class PaintCounter : public QObject {
+    public:
+        PaintCounter(QWidget* w, int& count) : count_(count) { w->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count_;
+            return false;
+        }
+
+    private:
+        int& count_;
+    };
     QImage Rendered(QWidget* w) const { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
     std::vector<uint8_t> Table(int32_t fn, const std::string& value) {
@@ -28,12 +43,31 @@ protected:
     }
 };
 
-TEST_F(RepaintTest, CaptureLeavesTheNewRecordOnScreen) {
+TEST_F(RepaintTest, BurstIsDrawnOncePerFrameEndingWithItsNewestRecord) {
     Show();
+    const auto* pacer = form->findChild<platform::FramePacer*>();
+    ASSERT_NE(pacer, nullptr);
     Capture(Table(1, "first"));
+    QTest::qWait(3 * pacer->IntervalMs());
+
+    int gridPaints = 0;
+    PaintCounter counter(form->StringGrid1->viewport(), gridPaints);
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int kBurst = 200;
+    for (int i = 1; i <= kBurst; ++i) {
+        Capture(Table(22222, "value " + std::to_string(i)));
+        // The host runs its event loop between packets.
+        QApplication::processEvents();
+    }
+    // The state is the newest record's at once.
+    EXPECT_EQ(Cell(1, 1), "value " + std::to_string(kBurst));
+    EXPECT_EQ(Text(form->countpos), "10 / 10");
+    QTRY_VERIFY_WITH_TIMEOUT(!pacer->FrameHeld(), 10 * pacer->IntervalMs());
     QApplication::processEvents();
-    Capture(Table(22222, "second value"));
-    EXPECT_EQ(Cell(1, 1), "second value");
+    const qint64 frames = clock.elapsed() / pacer->IntervalMs() + 2;
+    EXPECT_LE(gridPaints, frames) << "in " << clock.elapsed() << " ms";
+    EXPECT_GE(gridPaints, 1);
     const std::vector<QWidget*> drawn = {form->StringGrid1, form->RzGroupBox1, form->countpos};
     for (QWidget* w : drawn)
         EXPECT_EQ(OnScreen(w), Rendered(w)) << w->objectName().toStdString();
