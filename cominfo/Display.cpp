@@ -16,14 +16,56 @@ std::string Dec(int64_t value) { return std::to_string(value); }
 
 }  // namespace
 
+// Showing a record writes some value labels twice (the header's lengths,
+// then the body's): each label takes its last text once, when the showing
+// ends, however it ends, so a label is measured once and one that ends with
+// the text it had not at all.
+class TfrmComminfo::LabelBatch {
+public:
+    explicit LabelBatch(TfrmComminfo& form) : form_(form), outer_(form.FBatchingLabels) {
+        form_.FBatchingLabels = true;
+    }
+    ~LabelBatch() {
+        if (outer_) return;
+        form_.FBatchingLabels = false;
+        std::vector<std::pair<QLabel*, std::string>> pending;
+        pending.swap(form_.FPendingLabels);
+        try {
+            for (const auto& [label, text] : pending) form_.ApplyLabel(label, text);
+        } catch (...) {
+            // Out of memory for a label's text: it keeps the one it had.
+        }
+    }
+    LabelBatch(const LabelBatch&) = delete;
+    LabelBatch& operator=(const LabelBatch&) = delete;
+
+private:
+    TfrmComminfo& form_;
+    bool outer_;
+};
+
 void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
+    if (!FBatchingLabels) {
+        ApplyLabel(label, text);
+        return;
+    }
+    for (auto& [pending, last] : FPendingLabels)
+        if (pending == label) {
+            last = text;
+            return;
+        }
+    FPendingLabels.emplace_back(label, text);
+}
+
+void TfrmComminfo::ApplyLabel(QLabel* label, const std::string& text) {
     label->setText(platform::ToQ(text));
-    if (label != edterrinfo) label->adjustSize();
+    if (label != edterrinfo) FLabelSizer.Fit(*label);
 }
 
 void TfrmComminfo::FormPaint() {
     SizeCounter();
     if (FRecords.Empty()) return;
+    LabelBatch batch(*this);
     ClearGrid();
     ShowRecord(FCurIndex);
 }
@@ -41,8 +83,14 @@ IBizUnpacker* TfrmComminfo::BodyUnpackerFor(uint8_t firstByte) const {
     return logformat::ReadsAsBiz2(firstByte) ? FBiz2Unpacker : FBiz1Unpacker;
 }
 
+// Remembered per field name: the same columns come with every record.
 bool TfrmComminfo::IsMasked(const std::string& name) const {
-    return logformat::IsMaskedFieldName(name);
+    const auto known = FMaskedNames.find(name);
+    if (known != FMaskedNames.end()) return known->second;
+    const bool masked = logformat::IsMaskedFieldName(name);
+    if (FMaskedNames.size() >= 4096) FMaskedNames.clear();
+    FMaskedNames.emplace(name, masked);
+    return masked;
 }
 
 void TfrmComminfo::ShowEmptyEntry(int32_t index) {
@@ -168,7 +216,7 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
     int32_t row = 0;
     while (!body.Eof()) {
         ++row;
-        StringGrid1->SetCells(0, row, Dec(row));
+        StringGrid1->SetCellValue(0, row, Variant(row));
         const int32_t count = body.GetFieldCount();
         if (static_cast<int32_t>(lastName.size()) < count) {
             lastName.resize(static_cast<size_t>(count));
@@ -183,7 +231,7 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
             }
             // The name is not needed past the lookup: moved, not copied, as the key.
             IBizField* field = body.GetField(Variant(std::move(name)));
-            StringGrid1->SetCells(j + 1, row, logformat::CellText(*field, lastMasked[slot] != 0));
+            StringGrid1->SetCellValue(j + 1, row, logformat::CellValue(*field, lastMasked[slot] != 0));
         }
         body.Next();
     }
@@ -235,6 +283,7 @@ void TfrmComminfo::ResetDisplay() {
 void TfrmComminfo::SwitchbtnClick() {
     Switchbtn->setEnabled(false);
     if (FRecords.Empty()) return;
+    LabelBatch batch(*this);
     ClearGrid();
     ShowOtherBody(FCurIndex);
 }

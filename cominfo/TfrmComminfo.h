@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CollectObject.h"
@@ -23,6 +25,7 @@
 #include "X7CommObject.h"
 #include "cominfo/RecordStore.h"
 #include "i18n.h"
+#include "platform/LabelSizer.h"
 #include "platform/SaveDialog.h"
 #include "platform/StringGrid.h"
 
@@ -151,7 +154,11 @@ private:
     // after each caption pass.
     void NameControls();
     std::string Tr(const char* key, const char* defaultText) const;
+    // Sets a value label's text and sizes it; while a LabelBatch is open the
+    // text is only noted, and set when the batch ends.
     void SetLabel(QLabel* label, const std::string& text);
+    void ApplyLabel(QLabel* label, const std::string& text);
+    class LabelBatch;
     // Fills the grid from an opened body unpacker; bodyLength goes to ar_codeedt.
     void FillBodyTable(IBizUnpacker& body, const PacketRecord& record, int32_t bodyLength);
     void ShowFileSizeLayout(int32_t bizLength);
@@ -180,6 +187,12 @@ private:
     // unpacker has moved on: a copy of its packet, unpacked again on demand.
     std::vector<uint8_t> FShownPacket;
     bool FUnpackerHoldsShown = false;
+    // The value labels' last texts while a record is being shown.
+    std::vector<std::pair<QLabel*, std::string>> FPendingLabels;
+    bool FBatchingLabels = false;
+    platform::LabelSizer FLabelSizer;
+    // The mask test's answers for the field names tested so far.
+    mutable std::unordered_map<std::string, bool> FMaskedNames;
     // What countpos holds, so that a capture leaving it unchanged costs no
     // label work, and whether the label was sized to it.
     struct CounterText {

@@ -12,16 +12,27 @@ namespace logformat {
 constexpr char kRawFieldType = 'R';
 
 // A raw field shows its byte length, never its bytes and never the mask (a
-// length tells nothing secret); any other field its value as text, or
-// kMaskedText when masked. Field is a body unpacker's current field:
-// GetFieldType(), GetRawLength() and GetValue().ToText(). The value is read
-// even when it is masked, so an unpacker sees the same calls either way.
+// length tells nothing secret); any other field its value, or kMaskedText
+// when masked. Field is a body unpacker's current field: GetFieldType(),
+// GetRawLength() and GetValue(), whose value type can be made from an
+// integer and from a text and answers ToText(). The value is read even when
+// it is masked, so an unpacker sees the same calls either way.
+//
+// CellValue is what the cell holds before it is turned into text, for a
+// grid that builds the text only when the cell is drawn or read; CellText
+// is that text.
+template <class Field>
+auto CellValue(Field& field, bool masked) -> decltype(field.GetValue()) {
+    using Value = decltype(field.GetValue());
+    if (field.GetFieldType() == kRawFieldType) return Value(field.GetRawLength());
+    Value value = field.GetValue();
+    if (masked) return Value(kMaskedText);
+    return value;
+}
+
 template <class Field>
 std::string CellText(Field& field, bool masked) {
-    if (field.GetFieldType() == kRawFieldType) return std::to_string(field.GetRawLength());
-    std::string text = field.GetValue().ToText();
-    if (masked) return kMaskedText;
-    return text;
+    return CellValue(field, masked).ToText();
 }
 
 }  // namespace logformat

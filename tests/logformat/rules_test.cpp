@@ -19,6 +19,9 @@ TEST(BodyRulesTest, FirstByteFrom0x21To0x2FReadsAsBiz2) {
 // A field as a body unpacker hands it out, counting what is read.
 struct FakeField {
     struct Value {
+        explicit Value(std::string t) : text(std::move(t)) {}
+        explicit Value(const char* t) : text(t) {}
+        explicit Value(int n) : text(std::to_string(n)) {}
         std::string text;
         std::string ToText() const { return text; }
     };
@@ -31,7 +34,7 @@ struct FakeField {
     int GetRawLength() const { return rawLength; }
     Value GetValue() {
         ++valueReads;
-        return {text};
+        return Value(text);
     }
 };
 

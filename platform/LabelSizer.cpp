@@ -1,0 +1,33 @@
+#include "platform/LabelSizer.h"
+
+#include <QLabel>
+
+namespace platform {
+
+namespace {
+// Enough for the values of busy traffic; beyond it a label starts afresh.
+constexpr qsizetype kTextsPerLabel = 512;
+}  // namespace
+
+void LabelSizer::Fit(QLabel& label) {
+    Sizes& sizes = labels_[&label];
+    if (sizes.font != label.font() || sizes.screen != label.screen()) {
+        sizes.byText.clear();
+        sizes.font = label.font();
+        sizes.screen = label.screen();
+    }
+    const QString& text = label.text();
+    const auto known = sizes.byText.constFind(text);
+    if (known != sizes.byText.constEnd()) {
+        // Sized to this text already: nothing to do, as adjustSize would find.
+        if (sizes.fitted == text && label.size() == *known) return;
+        label.resize(*known);
+    } else {
+        label.adjustSize();
+        if (sizes.byText.size() >= kTextsPerLabel) sizes.byText.clear();
+        sizes.byText.insert(text, label.size());
+    }
+    sizes.fitted = text;
+}
+
+}  // namespace platform
