@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <cstdio>
+#include <string>
 
 #include "host/app/HostWindow.h"
 #include "host/app/LogWindow.h"
@@ -11,6 +12,7 @@
 #include "host/app/WindowState.h"
 #include "host/services/HostServices.h"
 #include "host/services/LanguageSwitch.h"
+#include "X7SDK.h"
 
 namespace host {
 
@@ -22,11 +24,10 @@ std::string ProgramDir() {
     return QCoreApplication::applicationDirPath().toStdString();
 }
 
-// Beside the program in the build tree; in ../lib in an installed tree.
+// Beside the program, by the soname of the contract the host is built for:
+// the build tree and the installed private directory hold it so.
 std::string DefaultModulePath() {
-    const std::string beside = ProgramDir() + "/libcominfo.so";
-    if (QFileInfo::exists(QString::fromStdString(beside))) return beside;
-    return ProgramDir() + "/../lib/libcominfo.so";
+    return ProgramDir() + "/libcominfo.so." + std::to_string(COMMLOG_CONTRACT_VERSION);
 }
 
 void Say(const std::string& text) {

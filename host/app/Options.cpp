@@ -176,8 +176,7 @@ The reference host of the communication-log plug-in libcominfo.so.
   --config FILE        the host INI file ([Config] values, [SysIniConfig]
                        banner texts); default commlog-host.ini beside the
                        program, when there
-  --module PATH        the plug-in; default libcominfo.so beside the program,
-                       else ../lib/libcominfo.so from there
+  --module PATH        the plug-in; default libcominfo.so.1 beside the program
   --feed SPEC          where packets come from:
                          demo               seeded desk traffic (default)
                          replay:FILE        the packets of a dump file

@@ -14,7 +14,7 @@ namespace host {
 struct Options {
     bool help = false;
     std::string configPath;  // empty: commlog-host.ini beside the program, if there
-    std::string modulePath;  // empty: libcominfo.so beside the program
+    std::string modulePath;  // empty: libcominfo.so.<contract> beside the program
     FeedSettings feed;
     int32_t capacity = 1000;
     bool capture = true;
