@@ -1,15 +1,25 @@
-# The install tree host developers consume, and the Debian package made of it.
+# The install tree, laid out by GNUInstallDirs under any prefix (/usr for
+# the Debian packages, $HOME/.local, /opt/...):
+#   bin/                      commlog-dump; commlog-host, a link into the private directory
+#   lib/<arch>/commlog/       commlog-host, the plug-in libcominfo.so.<contract>, lang/,
+#                             and links to the two settings files in etc/
+#   etc/commlog/              filter_log.ini, commlog-host.ini
+#   include/commlog/          the contract headers
+#   lib/<arch>/cmake/CommLog/ the CMake package (and cmake/cominfo/, its earlier name)
+#   lib/<arch>/pkgconfig/     commlog.pc (and cominfo.pc)
+#   share/man/man1/           commlog-host.1, commlog-dump.1
+#   share/doc/commlog/        the user documentation; sdk/ the host developer's part
 #
-# One relative layout under every prefix, because the reference host finds
-# its language files and INI files beside itself and the plug-in in ../lib:
-#   bin/              commlog-host, commlog-dump, lang/, filter_log.ini, commlog-host.ini
-#   lib/              libcominfo.so.<contract>, cmake/cominfo/, pkgconfig/cominfo.pc
-#   include/cominfo/  the contract headers
-#   share/doc/commlog/  sdk.md and the example host's sources
+# The host finds its language files and settings, and the plug-in finds
+# filter_log.ini, in the directory of the running executable. That is the
+# private directory, also when the host is started through bin/: the
+# kernel's /proc/self/exe names the link's target.
+include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(COMMLOG_INSTALL_CMAKEDIR lib/cmake/cominfo)
-set(COMMLOG_INSTALL_DOCDIR share/doc/commlog)
+set(COMMLOG_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/commlog)
+set(COMMLOG_CONF_DIR ${CMAKE_INSTALL_SYSCONFDIR}/commlog)
+set(COMMLOG_SDK_DOCDIR ${CMAKE_INSTALL_DOCDIR}/sdk)
 
 # Hosts pick the plug-in by its soname, so the soname's number has to be the
 # contract version their headers were written against.
@@ -23,90 +33,99 @@ if(NOT COMMLOG_CONTRACT_VERSION STREQUAL commlog_soversion)
 endif()
 set(COMMLOG_PLUGIN_NAME
     ${CMAKE_SHARED_LIBRARY_PREFIX}cominfo${CMAKE_SHARED_LIBRARY_SUFFIX}.${COMMLOG_CONTRACT_VERSION})
-set(COMMLOG_PLUGIN_FILE lib/${COMMLOG_PLUGIN_NAME})
 
-# The plug-in, the programs and the reference host's data files.
-install(TARGETS cominfo LIBRARY DESTINATION lib)
-install(TARGETS commlog-host commlog-dump RUNTIME DESTINATION bin)
-# Every file of host/lang, as the build copies them beside the program.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/host/lang/ DESTINATION bin/lang)
+# The plug-in is loaded by path, never linked: it stays out of the linker's
+# directories, and there is no libcominfo.so for a linker to find.
+install(TARGETS cominfo LIBRARY DESTINATION ${COMMLOG_PRIVATE_DIR} NAMELINK_SKIP)
+install(TARGETS commlog-host RUNTIME DESTINATION ${COMMLOG_PRIVATE_DIR})
+install(TARGETS commlog-dump RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/host/lang/en.lang ${CMAKE_SOURCE_DIR}/host/lang/zh.lang
+        DESTINATION ${COMMLOG_PRIVATE_DIR}/lang)
 install(FILES ${CMAKE_SOURCE_DIR}/host/filter_log.ini ${CMAKE_SOURCE_DIR}/host/commlog-host.ini
-        DESTINATION bin)
+        DESTINATION ${COMMLOG_CONF_DIR})
 
-# The contract headers, flat in include/cominfo (the headers include each
-# other by bare name).
-file(GLOB commlog_contract_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/interfaces/*.h)
-install(FILES ${commlog_contract_headers}
-        DESTINATION include/cominfo)
+# commlog_install_link(LINK TARGET): a relative symbolic link LINK -> TARGET,
+# both install paths. Made when installing, with the prefix and DESTDIR of
+# that install.
+function(commlog_install_link link target)
+  install(CODE "set(COMMLOG_LINK \"${link}\")
+set(COMMLOG_LINK_TARGET \"${target}\")
+include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallLink.cmake\")")
+endfunction()
+commlog_install_link(${CMAKE_INSTALL_BINDIR}/commlog-host ${COMMLOG_PRIVATE_DIR}/commlog-host)
+commlog_install_link(${COMMLOG_PRIVATE_DIR}/filter_log.ini ${COMMLOG_CONF_DIR}/filter_log.ini)
+commlog_install_link(${COMMLOG_PRIVATE_DIR}/commlog-host.ini ${COMMLOG_CONF_DIR}/commlog-host.ini)
 
-# CMake package: cominfo::headers from the project's interface target,
-# cominfo::plugin and COMMLOG_PLUGIN_PATH made by the config file.
-set_target_properties(commlog_interfaces PROPERTIES EXPORT_NAME headers)
-install(TARGETS commlog_interfaces EXPORT cominfoTargets)
-install(EXPORT cominfoTargets NAMESPACE cominfo:: DESTINATION ${COMMLOG_INSTALL_CMAKEDIR})
-configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/cominfoConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/package/cominfoConfig.cmake
-  INSTALL_DESTINATION ${COMMLOG_INSTALL_CMAKEDIR}
-  PATH_VARS COMMLOG_PLUGIN_FILE)
-# A new major version is a new contract; the plug-in is built for one
-# architecture, which the version file checks too.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/cominfoConfigVersion.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/package/cominfoConfig.cmake
-              ${CMAKE_BINARY_DIR}/package/cominfoConfigVersion.cmake
-        DESTINATION ${COMMLOG_INSTALL_CMAKEDIR})
+# The contract headers, flat in include/commlog: they include each other by
+# bare name, and hosts written against them include them so.
+set(commlog_contract_headers
+  CollectObject.h CommLog.h ObjectPool.h USysConfigInterface.h WindowMessage.h X7CommObject.h X7SDK.h
+  i18n.h)
+list(TRANSFORM commlog_contract_headers PREPEND ${CMAKE_SOURCE_DIR}/interfaces/)
+install(FILES ${commlog_contract_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/commlog)
 
-# pkg-config: written at install time so that its prefix is the one really
-# installed to (cmake --install --prefix, or the package's prefix under cpack).
-install(CODE "
-  set(COMMLOG_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  set(COMMLOG_PLUGIN_NAME \"${COMMLOG_PLUGIN_NAME}\")
-  set(COMMLOG_CONTRACT_VERSION \"${COMMLOG_CONTRACT_VERSION}\")
-  set(COMMLOG_VERSION \"${PROJECT_VERSION}\")
-  set(commlog_pc \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/pkgconfig/cominfo.pc\")
-  message(STATUS \"Installing: \${commlog_pc}\")
-  configure_file(\"${CMAKE_CURRENT_LIST_DIR}/cominfo.pc.in\" \"\${commlog_pc}\" @ONLY)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${commlog_pc}\")
-")
+# CMake package, under its name CommLog and under cominfo, the name hosts
+# built before used; both make the same targets in their own namespace.
+foreach(package CommLog cominfo)
+  set(COMMLOG_PACKAGE ${package})
+  set(cmakedir ${CMAKE_INSTALL_LIBDIR}/cmake/${package})
+  set(COMMLOG_PLUGIN_FILE ${COMMLOG_PRIVATE_DIR}/${COMMLOG_PLUGIN_NAME})
+  set(COMMLOG_HEADER_DIR ${CMAKE_INSTALL_INCLUDEDIR}/commlog)
+  configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/CommLogConfig.cmake.in
+    ${CMAKE_BINARY_DIR}/package/${package}Config.cmake
+    INSTALL_DESTINATION ${cmakedir}
+    PATH_VARS COMMLOG_PLUGIN_FILE COMMLOG_HEADER_DIR)
+  # A new major version is a new contract.
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/${package}ConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES ${CMAKE_BINARY_DIR}/package/${package}Config.cmake
+                ${CMAKE_BINARY_DIR}/package/${package}ConfigVersion.cmake
+          DESTINATION ${cmakedir})
+endforeach()
 
-# What a host developer reads first, and the example they start from.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/sdk.md DESTINATION ${COMMLOG_INSTALL_DOCDIR})
+# pkg-config: the file is made here with a placeholder for the prefix, which
+# the install fills in (cmake --install --prefix); its other paths follow
+# the prefix.
+foreach(dir INCLUDEDIR LIBDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(COMMLOG_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(COMMLOG_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+set(COMMLOG_PC_PREFIX "@COMMLOG_INSTALL_PREFIX@")
+foreach(module commlog cominfo)
+  set(COMMLOG_PC_NAME ${module})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/commlog.pc.in ${CMAKE_BINARY_DIR}/package/${module}.pc.in @ONLY)
+  install(CODE "set(COMMLOG_PC_TEMPLATE \"${CMAKE_BINARY_DIR}/package/${module}.pc.in\")
+set(COMMLOG_PC_FILE \"${CMAKE_INSTALL_LIBDIR}/pkgconfig/${module}.pc\")
+include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake\")")
+endforeach()
+
+# Manual pages, made from the scdoc sources beside each program.
+find_program(COMMLOG_SCDOC scdoc REQUIRED)
+set(commlog_man_pages)
+foreach(page host/commlog-host.1 tools/commlog-dump.1)
+  get_filename_component(name ${page} NAME)
+  configure_file(${CMAKE_SOURCE_DIR}/${page}.scd ${CMAKE_BINARY_DIR}/man/${name}.scd @ONLY)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${name}
+    COMMAND ${COMMLOG_SCDOC} < ${CMAKE_BINARY_DIR}/man/${name}.scd > ${CMAKE_BINARY_DIR}/man/${name}
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${name}.scd
+    COMMENT "Manual page ${name}")
+  list(APPEND commlog_man_pages ${CMAKE_BINARY_DIR}/man/${name})
+endforeach()
+add_custom_target(commlog_man_pages ALL DEPENDS ${commlog_man_pages})
+install(FILES ${commlog_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The user's documentation, and the host developer's with the example host.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/host-cli.md
+              ${CMAKE_SOURCE_DIR}/docs/filter.md ${CMAKE_SOURCE_DIR}/docs/dump-format.md
+              ${CMAKE_SOURCE_DIR}/docs/packet-format.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/sdk.md ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md
+              ${CMAKE_SOURCE_DIR}/docs/packaging.md
+        DESTINATION ${COMMLOG_SDK_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/examples/minimal-host/CMakeLists.txt
               ${CMAKE_SOURCE_DIR}/examples/minimal-host/main.cpp
-        DESTINATION ${COMMLOG_INSTALL_DOCDIR}/examples/minimal-host)
-
-# Debian package. /opt/commlog rather than /usr: the reference host keeps its
-# data files beside the program and the plug-in reads filter_log.ini from
-# the program's directory, which has no place in /usr/bin.
-set(COMMLOG_PACKAGE_CONTACT "commlog maintainers <commlog@localhost>" CACHE STRING
-    "Maintainer field of the Debian package")
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME commlog)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "${COMMLOG_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "communication-log plug-in for Qt hosts, with SDK and tools")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "libcominfo.so keeps a log of the packets crossing a host's comm channel and shows them in a log "
-  "window. The package holds the plug-in, the host contract headers with a CMake package and a "
-  "pkg-config file, the reference host commlog-host and the dump reader commlog-dump.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /opt/commlog)
-# Stage through DESTDIR, so install-time code sees the real prefix; staged
-# that way, CPack installs to CPACK_INSTALL_PREFIX.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX ${CPACK_PACKAGING_INSTALL_PREFIX})
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The Qt runtime and C++ libraries come from what the binaries really link.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The log window's default captions are Chinese.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
-# Edited settings survive an upgrade.
-file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/conffiles CONTENT
-     "${CPACK_PACKAGING_INSTALL_PREFIX}/bin/commlog-host.ini\n${CPACK_PACKAGING_INSTALL_PREFIX}/bin/filter_log.ini\n")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/conffiles)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Links and forwarding files in /usr, so PATH, pkg-config and find_package
-# see the package without being told about /opt/commlog.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageLinks.cmake)
-set(CPACK_COMMLOG_MULTIARCH "${CMAKE_LIBRARY_ARCHITECTURE}")
-include(CPack)
+        DESTINATION ${COMMLOG_SDK_DOCDIR}/examples/minimal-host)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/sample.dat DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
