@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The programs keep the conventions of a command-line tool, and their
+# manual pages name every option their --help names.
+#   command_lines.sh BIN_DIR MAN_DIR
+set -uo pipefail
+bin=$1 man=$2
+
+tmp=$(mktemp -d /tmp/commlog-cli.XXXXXX)
+trap 'rm -rf "$tmp"' EXIT
+export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# run PROGRAM ARGS...: status in $status, output in $tmp/out and $tmp/err.
+run() {
+  status=0
+  timeout 60 "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+}
+
+for program in commlog-host commlog-dump; do
+  run "$bin/$program" --help
+  ((status == 0)) || fail "$program --help exits $status"
+  [[ -s $tmp/out && ! -s $tmp/err ]] || fail "$program --help does not print on stdout alone"
+  options=$(grep -oE -- '--[a-z][a-z-]+' "$tmp/out" | sort -u)
+  page=$(MANWIDTH=200 man -l -P cat "$man/$program.1" 2>/dev/null)
+  for option in $options; do
+    grep -qF -- "$option" <<<"$page" || fail "man $program does not describe $option"
+  done
+
+  run "$bin/$program" --no-such-option
+  ((status == 2)) || fail "$program --no-such-option exits $status, not 2"
+  [[ ! -s $tmp/out && -s $tmp/err ]] || fail "$program --no-such-option does not say why on stderr alone"
+done
+
+# Without a display commlog-host says so in one line, naming the way to
+# run headless, and exits 2; so too with a display it cannot open.
+for display in "" ":4711"; do
+  run env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$bin/commlog-host" -NetTap --exit
+  ((status == 2)) || fail "commlog-host with DISPLAY='$display' exits $status, not 2"
+  [[ $(wc -l <"$tmp/err") == 1 ]] && grep -qF "QT_QPA_PLATFORM=offscreen" "$tmp/err" ||
+    fail "commlog-host with DISPLAY='$display' says: $(cat "$tmp/err")"
+done
+
+((failures == 0)) && echo "command lines: ok"
+((failures == 0))
