@@ -6,31 +6,15 @@
 # dpkg root.
 #   debian_packages.sh SOURCE_DIR OUT_DIR CXX_COMPILER PROJECT_VERSION
 set -euo pipefail
-source=$1 out=$2 cxx=$3 project_version=$4
-export QT_QPA_PLATFORM=offscreen
-
-tmp=$(mktemp -d /tmp/commlog-debs.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+src=$1 out=$2 cxx=$3 project_version=$4
+source "$(dirname "$0")/scratch.sh"
 arch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-quietly() {
-  local log=$1 status=0
-  shift
-  "$@" >"$log" 2>&1 || status=$?
-  ((status == 0)) || { cat "$log" >&2; fail "$* exited with $status"; }
-}
-
-version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 [[ $version == "$project_version" ]] ||
   fail "debian/changelog is at $version, the project at $project_version: add a changelog entry"
 
-quietly "$tmp/build-packages.log" "$source/debian/build-packages" "$source" "$out" "${COMMLOG_JOBS:-$(nproc)}"
+quietly "$tmp/build-packages.log" "$src/debian/build-packages" "$src" "$out" "${COMMLOG_JOBS:-$(nproc)}"
 deb() { echo "$out/${1}_${version}_$(dpkg --print-architecture).deb"; }
 for p in commlog commlog-tools commlog-dev commlog-dbgsym commlog-tools-dbgsym; do
   [[ -f $(deb "$p") ]] || fail "no package $p"

@@ -5,27 +5,10 @@
 # host started through bin/ reading its filter from etc/.
 #   install_tree.sh BUILD_DIR SOURCE_DIR LIBDIR CXX_COMPILER CXX_FLAGS
 set -euo pipefail
-build=$1 source=$2 libdir=$3 cxx=$4 flags=$5
-export QT_QPA_PLATFORM=offscreen
-
-tmp=$(mktemp -d /tmp/commlog-install.XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+build=$1 src=$2 libdir=$3 cxx=$4 flags=$5
+source "$(dirname "$0")/scratch.sh"
 prefix=$tmp/prefix
 private=$prefix/$libdir/commlog
-export XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-# quietly LOG COMMAND...: the command's output goes to LOG and is shown on failure.
-quietly() {
-  local log=$1 status=0
-  shift
-  "$@" >"$log" 2>&1 || status=$?
-  ((status == 0)) || { cat "$log" >&2; fail "$* exited with $status"; }
-}
 
 quietly "$tmp/install.log" cmake --install "$build" --prefix "$prefix"
 
@@ -70,7 +53,7 @@ for module in commlog cominfo; do
 done
 
 # The example host, built against the prefix alone.
-quietly "$tmp/configure.log" cmake -S "$source/examples/minimal-host" -B "$tmp/example" -G Ninja \
+quietly "$tmp/configure.log" cmake -S "$src/examples/minimal-host" -B "$tmp/example" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
 quietly "$tmp/build.log" cmake --build "$tmp/example"
