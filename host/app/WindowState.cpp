@@ -31,6 +31,17 @@ QJsonObject Labels(QWidget* window) {
     return labels;
 }
 
+// Where each named control is drawn, in the window's own coordinates.
+QJsonObject Geometry(QWidget* window) {
+    QJsonObject out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->window() != window || !w->isVisibleTo(window)) continue;
+        const QPoint at = w->mapTo(window, QPoint(0, 0));
+        out[w->objectName()] = QJsonArray{at.x(), at.y(), w->width(), w->height()};
+    }
+    return out;
+}
+
 QJsonArray Messages(const std::vector<RecordedMessage>& messages) {
     QJsonArray out;
     for (const RecordedMessage& m : messages)
@@ -90,6 +101,9 @@ QJsonObject CaptureState(QWidget* window, const std::vector<RecordedMessage>& me
     state["switchEnabled"] = switchButton && switchButton->isEnabled();
     state["autoRoll"] = autoRoll && autoRoll->isChecked();
     state["moveto"] = moveto ? moveto->text() : QString();
+    state["geometry"] = window ? Geometry(window) : QJsonObject();
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    state["focus"] = focus && focus->hasFocus() ? focus->objectName() : QString();
     return state;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -58,6 +60,7 @@ protected:
         host_ = std::make_unique<QProcess>();
         skip_ = StartXvfb();
         if (skip_.isEmpty()) StartHost();
+        if (skip_.isEmpty() && failure_.isEmpty()) RunScaledHost();
     }
 
     static void TearDownTestSuite() {
@@ -66,6 +69,42 @@ protected:
         host_.reset();
         xvfb_.reset();
         dir_.reset();
+    }
+
+    static QProcessEnvironment HostEnvironment() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // xkbcommon-x11 hands strndup a keymap name that is not NUL-terminated,
+        // which strndup allows and strict string checks report; the rest of
+        // the sanitizer options stay as given.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        return env;
+    }
+
+    // A second host, at twice the pixels per unit and in English, whose
+    // captions are the longest, with the focus moved on by Tab; it ends
+    // itself once it has written its state and picture.
+    static void RunScaledHost() {
+        QProcess host;
+        QProcessEnvironment env = HostEnvironment();
+        env.insert("QT_SCALE_FACTOR", "2");
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        host.start(BinDir() + "/commlog-host",
+                   {"-NetTap", "--lang", "en", "--show", "--count", "20", "--rate", "1000", "--do", "feed", "--do",
+                    "key:moveto=Tab", "--state", dir_->filePath("scaled.json"), "--screenshot",
+                    dir_->filePath("scaled.png"), "--exit"});
+        if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0) {
+            failure_ = QString("the scaled commlog-host did not end in order (status %1)").arg(host.exitCode());
+            Stop(host);
+            return;
+        }
+        QFile file(dir_->filePath("scaled.json"));
+        if (file.open(QIODevice::ReadOnly)) scaledState_ = QJsonDocument::fromJson(file.readAll()).object();
+        scaledShot_ = QImage(dir_->filePath("scaled.png"));
+        if (scaledShot_.isNull()) failure_ = "the scaled commlog-host wrote no picture";
     }
 
     void SetUp() override {
@@ -78,7 +117,7 @@ protected:
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         if (xvfb.isEmpty()) return "Xvfb is not installed";
         // Xvfb picks a free display itself and writes its number to stdout.
-        xvfb_->start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        xvfb_->start(xvfb, {"-displayfd", "1", "-screen", "0", "2048x1536x24", "-nolisten", "tcp"});
         if (!xvfb_->waitForStarted(5000)) return "Xvfb cannot start: " + xvfb_->errorString();
         QByteArray number;
         for (int i = 0; i < 100 && !number.contains('\n') && xvfb_->state() == QProcess::Running; ++i) {
@@ -92,15 +131,7 @@ protected:
     }
 
     static void StartHost() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        // xkbcommon-x11 hands strndup a keymap name that is not NUL-terminated,
-        // which strndup allows and strict string checks report; the rest of
-        // the sanitizer options stay as given.
-        if (env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-        host_->setProcessEnvironment(env);
+        host_->setProcessEnvironment(HostEnvironment());
         host_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // No --exit: the host stays up with its windows while the test reads them.
         host_->start(BinDir() + "/commlog-host",
@@ -153,6 +184,8 @@ protected:
     static inline QString display_;
     static inline QString window_;
     static inline QJsonObject state_;
+    static inline QJsonObject scaledState_;
+    static inline QImage scaledShot_;
 };
 
 TEST_F(RealWindowTest, TheLogWindowIsShownAndMappedWithItsRecords) {
@@ -207,6 +240,87 @@ TEST_F(RealWindowTest, TheScreenshotIsNotBlank) {
         for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
     // Text, frames, the banner's colours and the grid give far more than this.
     EXPECT_GE(colours.size(), 64u);
+}
+
+// The scaled picture's pixels of a control, from the state's geometry.
+QRect DeviceRect(const QJsonObject& state, const QString& name, int scale) {
+    const QJsonArray g = state["geometry"].toObject()[name].toArray();
+    if (g.size() != 4) return {};
+    return QRect(g[0].toInt() * scale, g[1].toInt() * scale, g[2].toInt() * scale, g[3].toInt() * scale);
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// True when the area holds no ink of dark text: no pixel far darker than
+// its lightest one. Faces drawn with a soft gradient stay blank.
+bool Blank(const QImage& image, const QRect& area) {
+    int lightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) lightest = std::max(lightest, qGray(image.pixel(x, y)));
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < lightest - 40) return false;
+    return true;
+}
+
+// Text is cut at a control's edge: a caption that fits leaves the last unit
+// of a label blank, and a unit inside the frames of a button or the check box
+// (drawn 2 units deep) blank on both sides.
+void ExpectNoCaptionCut(const QJsonObject& state, const QImage& shot) {
+    const int scale = shot.width() / std::max(state["geometry"].toObject()["pnl1"].toArray()[2].toInt(), 1);
+    ASSERT_GE(scale, 1) << "the picture is " << shot.width() << " pixels wide";
+    struct Control {
+        const char* name;
+        int frame;  // units of frame at the sides, 0 for a label
+    };
+    std::vector<Control> controls = {{"atutoroll", 2}};
+    for (const char* name : {"lbl1", "lbl2", "lbl3", "lbl4", "lbl5", "lbl6", "lbl7", "lbl8", "lbl9", "lbl10", "lbl11"})
+        controls.push_back({name, 0});
+    for (const char* name : {"headbtn", "upbtn", "downbtn", "lastbtn", "mvbtn", "savebtn", "Switchbtn", "clearbtn"})
+        controls.push_back({name, 2});
+    for (const Control& c : controls) {
+        const QRect r = DeviceRect(state, c.name, scale);
+        ASSERT_TRUE(r.isValid() && shot.rect().contains(r)) << c.name;
+        const int inset = c.frame * scale;
+        const QRect inner = r.adjusted(inset, inset, -inset, -inset);
+        EXPECT_FALSE(Blank(shot, inner)) << c.name << " shows no text at all";
+        const QRect right(inner.right() - scale + 1, inner.top(), scale, inner.height());
+        EXPECT_TRUE(Blank(shot, right)) << c.name << ": text runs into its right edge";
+        if (c.frame > 0) {
+            const QRect left(inner.left(), inner.top(), scale, inner.height());
+            EXPECT_TRUE(Blank(shot, left)) << c.name << ": text runs into its left edge";
+        }
+    }
+}
+
+TEST_F(RealWindowTest, NoCaptionIsCut) {
+    ExpectNoCaptionCut(state_, QImage(dir_->filePath("shot.png")));
+}
+
+TEST_F(RealWindowTest, AtTwiceThePixelsInEnglishNoCaptionIsCut) {
+    EXPECT_EQ(scaledShot_.width(), 2 * scaledState_["geometry"].toObject()["pnl1"].toArray()[2].toInt());
+    EXPECT_EQ(scaledState_["title"].toString().toStdString(), "Communication log");
+    ExpectNoCaptionCut(scaledState_, scaledShot_);
+}
+
+TEST_F(RealWindowTest, TheFocusFrameIsDrawnOnTheFocusedControlOnly) {
+    // Shown, the window gives moveto the focus; Tab moves it on.
+    const QString expected = scaledState_["switchEnabled"].toBool() ? "Switchbtn" : "headbtn";
+    ASSERT_EQ(scaledState_["focus"].toString(), expected);
+    const int scale = 2;
+    const QRgb frame = qRgb(255, 128, 0);
+    auto edgesAre = [&](const QString& name, bool orange) {
+        const QRect r = DeviceRect(scaledState_, name, scale);
+        const QPoint c = r.center();
+        for (const QPoint& p : {QPoint(c.x(), r.top()), QPoint(c.x(), r.bottom()), QPoint(r.left(), c.y()),
+                                QPoint(r.right(), c.y())})
+            EXPECT_EQ(Near(scaledShot_.pixel(p), frame, 40), orange) << name.toStdString() << " at " << p.x() << "," << p.y();
+    };
+    edgesAre(expected, true);
+    for (const char* other : {"mvbtn", "savebtn", "clearbtn", "lastbtn", "StringGrid1"}) edgesAre(other, false);
 }
 
 // Last, since it ends the host.
