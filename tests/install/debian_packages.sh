@@ -80,6 +80,28 @@ left() { find "$admin" -path "$admin/var/lib/dpkg" -prune -o \( -type f -o -type
 quietly "$tmp/dpkg-i.log" dpkg --root="$admin" --force-not-root --force-depends \
   -i "$(deb commlog)" "$(deb commlog-tools)" "$(deb commlog-dev)"
 [[ -L $admin/usr/bin/commlog-host && -x $admin/usr/bin/commlog-dump ]] || fail "dpkg -i installed no programs"
+
+# The installed host, started as commlog-host, reads /etc/commlog/filter_log.ini.
+# The dpkg root's /etc lies over the system's in a mount namespace of this
+# test alone, so the package's absolute links resolve into the dpkg root.
+if unshare -m true 2>/dev/null; then
+  records() {
+    quietly "$tmp/installed-host.log" unshare -m bash -c '
+      mount -t overlay overlay -o "lowerdir=$1/etc:/etc" /etc &&
+        PATH=$1/usr/bin:$PATH commlog-host -NetTap --feed "replay:$2" --do feed --state "$3" --exit' \
+      - "$admin" "$admin/usr/share/doc/commlog/examples/sample.dat" "$tmp/installed.json"
+    jq -r '.labels.countpos' "$tmp/installed.json" | sed 's|.*/ *||'
+  }
+  all=$(records)
+  logins=$("$admin/usr/bin/commlog-dump" --format json "$admin/usr/share/doc/commlog/examples/sample.dat" |
+    grep -c '"FunctionNo":200,' || true)
+  printf '[options]\nfunctions=200\n' >"$admin/etc/commlog/filter_log.ini"
+  ((all > 0 && logins > 0)) && [[ $(records) == $((all - logins)) ]] ||
+    fail "the installed host did not keep function 200 out as /etc/commlog/filter_log.ini says"
+  cp "$root/etc/commlog/filter_log.ini" "$admin/etc/commlog/filter_log.ini"
+else
+  echo "the installed host and /etc/commlog: not checked, a mount namespace needs root"
+fi
 quietly "$tmp/dpkg-r.log" dpkg --root="$admin" --force-not-root --force-depends -r commlog-dev commlog-tools commlog
 [[ $(left) == $'/etc/commlog/commlog-host.ini\n/etc/commlog/filter_log.ini' ]] ||
   fail "after dpkg -r these are left: $(left)"
