@@ -40,6 +40,12 @@ void ReplayFeed::SetPaused(bool paused) {
         timer_.start();
 }
 
+void ReplayFeed::RoomAgain() {
+    if (!held_) return;
+    held_ = false;
+    if (started_ && !paused_ && !done_) timer_.start();
+}
+
 void ReplayFeed::Tick() {
     if (!reader_) {
         Fail("replay feed: " + path_ + " was not opened");
@@ -48,6 +54,11 @@ void ReplayFeed::Tick() {
     }
     logformat::Entry entry;
     for (int n = 0; n < kBatch; ++n) {
+        if (!HasRoom()) {
+            held_ = true;
+            timer_.stop();
+            return;
+        }
         if (!reader_->Next(entry)) {
             if (!reader_->Error().empty()) Fail("replay feed: " + path_ + ": " + reader_->Error());
             Done();

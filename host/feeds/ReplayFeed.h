@@ -23,6 +23,7 @@ public:
     void Start() override;
     void SetPaused(bool paused) override;
     bool Finished() const override { return done_; }
+    void RoomAgain() override;
 
 private:
     void Tick();
@@ -33,6 +34,7 @@ private:
     QTimer timer_;
     bool started_ = false;
     bool paused_ = false;
+    bool held_ = false;  // the receiver had no room
     bool done_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <algorithm>
 #include <limits>
 
 namespace host {
@@ -17,7 +18,7 @@ void CommChannel::SetPacketCallback(PacketCallback callback, int32_t tag) {
     callback_ = callback;
     tag_ = tag;
     if (!callback_ && !queue_.empty()) {
-        queue_.clear();
+        Clear();
         emit drained();
     }
 }
@@ -33,8 +34,17 @@ void CommChannel::Submit(Bytes packet) {
     Enqueue(std::move(packet));
 }
 
+void CommChannel::SetLimits(Limits limits) {
+    limits_.packets = std::max<size_t>(limits.packets, 1);
+    limits_.bytes = std::max<size_t>(limits.bytes, 1);
+    if (!HasRoom()) wasFull_ = true;
+    CheckRoom();
+}
+
 void CommChannel::Enqueue(Bytes packet) {
+    bytes_ += packet.size();
     queue_.push_back(std::move(packet));
+    if (!HasRoom()) wasFull_ = true;
     Schedule();
 }
 
@@ -53,15 +63,31 @@ void CommChannel::Drain() {
     for (int n = 0; n < kBatch && callback_ && !queue_.empty(); ++n) {
         const Bytes packet = std::move(queue_.front());
         queue_.pop_front();
+        bytes_ -= packet.size();
         ++delivered_;
         callback_(packet.data(), static_cast<int32_t>(packet.size()), tag_);
     }
     draining_ = false;
-    if (!callback_) queue_.clear();
+    if (!callback_) Clear();
+    CheckRoom();
     if (queue_.empty())
         emit drained();
     else
         Schedule();
+}
+
+void CommChannel::Clear() {
+    queue_.clear();
+    bytes_ = 0;
+    CheckRoom();
+}
+
+// Half the limits, so producers resume in bursts rather than one packet at
+// a time.
+void CommChannel::CheckRoom() {
+    if (!wasFull_ || queue_.size() > limits_.packets / 2 || bytes_ > limits_.bytes / 2) return;
+    wasFull_ = false;
+    emit roomAvailable();
 }
 
 }  // namespace host

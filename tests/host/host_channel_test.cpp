@@ -13,6 +13,7 @@
 namespace {
 
 using host::CommChannel;
+using Bytes = CommChannel::Bytes;
 
 // A packet callback is a plain function, so what it sees lives here.
 struct Seen {
@@ -99,6 +100,47 @@ TEST_F(HostChannel, ACallbackThatRunsTheEventLoopIsNotReentered) {
     ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 600; }, 5000));
     EXPECT_EQ(seen.maxDepth, 1);
     EXPECT_EQ(seen.packets, Numbers(600));
+}
+
+// Full by packets or by bytes, whichever comes first; a full queue still
+// takes what comes, and says when it has come down to half.
+TEST_F(HostChannel, AFullQueueKeepsEveryPacketAndSaysWhenThereIsRoom) {
+    const struct {
+        CommChannel::Limits limits;
+        size_t packetSize;
+        size_t fullAfter;  // packets
+    } cases[] = {
+        {{10, 1 << 20}, 2, 10},
+        {{1000, 100}, 30, 4},
+        {{1000, 100}, 500, 1},  // one packet over the byte limit is still taken
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fullAfter);
+        seen = Seen();
+        CommChannel bounded;
+        bounded.SetLimits(c.limits);
+        int roomSignals = 0;
+        size_t pendingAtRoom = 0;
+        QObject::connect(&bounded, &CommChannel::roomAvailable, [&] {
+            ++roomSignals;
+            pendingAtRoom = bounded.Pending();
+        });
+        bounded.SetPacketCallback(&Record, 0);
+        size_t submitted = 0;
+        while (bounded.HasRoom()) {
+            bounded.Submit(Bytes(c.packetSize, uint8_t(submitted++)));
+            ASSERT_LE(submitted, c.fullAfter);
+        }
+        EXPECT_EQ(submitted, c.fullAfter);
+        bounded.Submit(Bytes(c.packetSize, 0xFF));  // past full: kept all the same
+        EXPECT_EQ(bounded.Pending(), c.fullAfter + 1);
+        EXPECT_EQ(bounded.PendingBytes(), (c.fullAfter + 1) * c.packetSize);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bounded.Delivered() == c.fullAfter + 1; }, 5000));
+        EXPECT_EQ(roomSignals, 1);
+        EXPECT_LE(pendingAtRoom, c.limits.packets / 2);
+        EXPECT_TRUE(bounded.HasRoom());
+        EXPECT_EQ(bounded.PendingBytes(), 0u);
+    }
 }
 
 TEST_F(HostChannel, PacketsWithoutACallbackAreDropped) {
