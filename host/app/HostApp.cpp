@@ -74,8 +74,13 @@ bool HostApp::Start(std::string& error) {
         error = "--lang " + options_.language + ": " + error;
         return false;
     }
-    feed_ = MakeFeed(options_.feed, [this](Feed::Bytes p) { services_->channel.Submit(std::move(p)); }, error);
+    CommChannel& channel = services_->channel;
+    channel.SetLimits(options_.queue);
+    feed_ = MakeFeed(options_.feed, [&channel](Feed::Bytes p) { channel.Submit(std::move(p)); }, error);
     if (!feed_.feed) return false;
+    // While the window cannot keep up, the feed waits instead of the queue growing.
+    feed_.feed->SetRoom([&channel] { return channel.HasRoom(); });
+    connect(&channel, &CommChannel::roomAvailable, feed_.feed.get(), &Feed::RoomAgain);
     if (!feed_.note.empty()) {
         std::printf("%s\n", feed_.note.c_str());
         std::fflush(stdout);

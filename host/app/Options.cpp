@@ -1,6 +1,7 @@
 #include "host/app/Options.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -38,6 +39,18 @@ bool Unsigned(const std::string& option, const std::string& value, uint64_t& out
     return ok;
 }
 
+// A count from 1 to what size_t holds, times unit (1 or a MiB).
+bool Size(const std::string& option, const std::string& value, size_t unit, size_t& out, std::string& error) {
+    const int64_t most = static_cast<int64_t>(
+        std::min<uint64_t>(std::numeric_limits<int64_t>::max(), std::numeric_limits<size_t>::max() / unit));
+    int64_t n = 0;
+    if (!Integer(option, value, 1, most, n, error)) return false;
+    out = static_cast<size_t>(n) * unit;
+    return true;
+}
+
+constexpr size_t kMiB = size_t{1} << 20;
+
 bool NotEmpty(const std::string& option, const std::string& value, std::string& error) {
     if (!value.empty()) return true;
     error = option + " needs a value";
@@ -73,6 +86,18 @@ const std::map<std::string, Setter>& ValueOptions() {
          }},
         {"--seed", [](Options& o, const std::string& v, std::string& e) {
              return Unsigned("--seed", v, o.feed.seed, e);
+         }},
+        {"--queue-packets", [](Options& o, const std::string& v, std::string& e) {
+             return Size("--queue-packets", v, 1, o.queue.packets, e);
+         }},
+        {"--queue-mib", [](Options& o, const std::string& v, std::string& e) {
+             return Size("--queue-mib", v, kMiB, o.queue.bytes, e);
+         }},
+        {"--max-connections", [](Options& o, const std::string& v, std::string& e) {
+             return Size("--max-connections", v, 1, o.feed.listen.connections, e);
+         }},
+        {"--max-pending", [](Options& o, const std::string& v, std::string& e) {
+             return Size("--max-pending", v, kMiB, o.feed.listen.pendingBytes, e);
          }},
         {"--capacity", [](Options& o, const std::string& v, std::string& e) {
              int64_t n = 0;
@@ -183,6 +208,15 @@ The reference host of the communication-log plug-in libcominfo.so.
                          listen:HOST:PORT   dump entries over TCP; HOST must be
                                             loopback (127.0.0.0/8, ::1, localhost);
                                             port 0 picks one and prints it
+  --max-connections N  listen: connections open at once (default 256); one
+                       more is closed with a message
+  --max-pending MIB    listen: MiB read and not yet handed over, summed over
+                       the connections (default 320); the connection that
+                       would pass it is closed with a message
+  --queue-packets N    packets the channel queues before the feed waits
+                       (default 10000)
+  --queue-mib MIB      MiB the channel queues before the feed waits
+                       (default 32)
   --rate N             demo packets per second (1-100000; default 20)
   --count N            stop the demo after N packets (default: runs on)
   --seed N             seed of the demo traffic (default 20240611)

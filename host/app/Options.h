@@ -8,6 +8,7 @@
 
 #include "host/app/Actions.h"
 #include "host/feeds/MakeFeed.h"
+#include "host/services/CommChannel.h"
 
 namespace host {
 
@@ -16,6 +17,7 @@ struct Options {
     std::string configPath;  // empty: commlog-host.ini beside the program, if there
     std::string modulePath;  // empty: libcominfo.so.<contract> beside the program
     FeedSettings feed;
+    CommChannel::Limits queue;
     int32_t capacity = 1000;
     bool capture = true;
     std::string language = "zh";

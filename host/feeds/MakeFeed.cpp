@@ -24,6 +24,7 @@ MadeFeed MakeFeed(const FeedSettings& settings, Feed::Sink sink, std::string& er
     }
     case FeedSpec::Kind::Listen: {
         auto listen = std::make_unique<ListenFeed>(spec->address, spec->port, std::move(sink));
+        listen->SetLimits(settings.listen);
         if (!listen->Listen(error)) return made;
         if (spec->port == 0) made.note = "listening on " + listen->Endpoint();
         made.feed = std::move(listen);

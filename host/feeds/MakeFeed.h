@@ -7,6 +7,7 @@
 
 #include "host/feeds/DemoTraffic.h"
 #include "host/feeds/Feed.h"
+#include "host/feeds/ListenFeed.h"
 
 namespace host {
 
@@ -15,6 +16,7 @@ struct FeedSettings {
     int rate = 20;                  // demo: packets per second
     std::optional<uint64_t> count;  // demo: stop after that many
     uint64_t seed = DemoTraffic::kDefaultSeed;  // demo: the generator's seed
+    ListenFeed::Limits listen;                  // listen: connections and pending bytes
 };
 
 struct MadeFeed {

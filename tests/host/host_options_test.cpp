@@ -19,12 +19,17 @@ TEST(HostOptions, DefaultsAndEveryOption) {
     EXPECT_TRUE(defaults->capture);
     EXPECT_EQ(defaults->language, "zh");
     EXPECT_FALSE(defaults->show || defaults->exit || defaults->help);
+    EXPECT_EQ(defaults->queue.packets, 10000u);
+    EXPECT_EQ(defaults->queue.bytes, 32u << 20);
+    EXPECT_EQ(defaults->feed.listen.connections, 256u);
+    EXPECT_EQ(defaults->feed.listen.pendingBytes, 320u << 20);
 
     const auto o = ParseOptions({"-nettap", "--config", "a.ini", "--module=/m/libcominfo.so", "--feed",
                                  "replay:x.dat", "--rate", "500", "--count=0", "--seed", "18446744073709551615",
                                  "--capacity", "2147483647", "--capture", "off", "--lang", "en", "--show",
                                  "--do", "feed", "--do=click:headbtn", "--state", "s.json", "--screenshot",
-                                 "p.png", "--exit", "-NetTap"},
+                                 "p.png", "--exit", "-NetTap", "--queue-packets", "7", "--queue-mib=3",
+                                 "--max-connections", "2", "--max-pending", "5"},
                                 error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->configPath, "a.ini");
@@ -42,6 +47,10 @@ TEST(HostOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o->actions[1].control, "headbtn");
     EXPECT_EQ(o->statePath, "s.json");
     EXPECT_EQ(o->screenshotPath, "p.png");
+    EXPECT_EQ(o->queue.packets, 7u);
+    EXPECT_EQ(o->queue.bytes, 3u << 20);
+    EXPECT_EQ(o->feed.listen.connections, 2u);
+    EXPECT_EQ(o->feed.listen.pendingBytes, 5u << 20);
 }
 
 TEST(HostOptions, BadOptionsAndValuesAreNamed) {
@@ -65,6 +74,10 @@ TEST(HostOptions, BadOptionsAndValuesAreNamed) {
         {{"--feed", "listen:0.0.0.0:9"}, "loopback"},
         {{"--feed", "tcp:1"}, "unknown feed \"tcp:1\""},
         {{"--do", "frob"}, "--do: unknown action \"frob\""},
+        {{"--queue-packets", "0"}, "--queue-packets: \"0\" is no whole number from 1"},
+        {{"--queue-mib", "1.5"}, "--queue-mib: \"1.5\" is no whole number from 1"},
+        {{"--max-connections", "-3"}, "--max-connections: \"-3\""},
+        {{"--max-pending", "99999999999999999"}, "--max-pending: \"99999999999999999\""},
         {{"--do", "feed"}, "--do feed waits for the feed to end"},
     };
     for (const auto& c : cases) {
