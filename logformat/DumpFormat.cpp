@@ -129,13 +129,17 @@ void Framer::Fail(std::string message) {
 }
 
 // Dropping the consumed front only once it is at least half the buffer keeps
-// the cost of moving the rest amortised O(1) per byte.
+// the cost of moving the rest amortised O(1) per byte. A buffer that once
+// held a large entry is given back, or a stream would keep its largest
+// entry's memory for as long as it stays open.
 void Framer::Compact() {
     if (consumed_ == 0) return;
     if (consumed_ < pending_.size() - consumed_) return;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(consumed_));
     streamOffset_ += consumed_;
     consumed_ = 0;
+    constexpr size_t kKeep = 1 << 20;
+    if (pending_.capacity() > kKeep && pending_.capacity() > 4 * pending_.size()) pending_.shrink_to_fit();
 }
 
 // ---- FileReader ----

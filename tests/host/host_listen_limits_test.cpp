@@ -28,6 +28,7 @@
 #include "host/feeds/DemoFeed.h"
 #include "host/feeds/ListenFeed.h"
 #include "host/feeds/ReplayFeed.h"
+#include "support/HeapUsage.h"
 
 namespace {
 
@@ -305,6 +306,22 @@ TEST_F(ListenLimits, PendingBytesPastTheLimitCloseTheConnectionThatWouldPassIt) 
     ASSERT_TRUE(WaitFor([&] { return delivered == 2; }));
     EXPECT_EQ(sizes, (std::vector<size_t>{kBig, kBig}));
     EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(ListenLimits, AConnectionThatSentALargeEntryGivesItsMemoryBack) {
+    const Bytes big = Entry(Numbered(0, size_t{64} << 20));
+    auto client = Connect();
+    std::thread sender([&] { client->Send(big); });
+    const bool bigDelivered = WaitFor([&] { return delivered == 1; }, 20000);
+    sender.join();
+    ASSERT_TRUE(bigDelivered);
+    const size_t heapWithBig = support::LiveHeapBytes();
+    // The next bytes on the same, still open, connection.
+    ASSERT_TRUE(client->Send(Entry(Numbered(1, 100))));
+    ASSERT_TRUE(WaitFor([&] { return delivered == 2; }));
+    const size_t heapAfter = support::LiveHeapBytes();
+    EXPECT_LT(heapAfter + (size_t{48} << 20), heapWithBig) << heapWithBig << " then " << heapAfter;
+    EXPECT_EQ(feed->OpenConnections(), 1u);
 }
 
 // All of them connect, send half a header and reset before the feed has

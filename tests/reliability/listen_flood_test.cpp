@@ -163,19 +163,20 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     for (std::thread& sender : senders) sender.join();
     sample.stop();
     form.setUpdatesEnabled(true);
-    ASSERT_TRUE(drained);
-    ASSERT_EQ(sendFailed, 0);
 
     const uint64_t sent = rounds * perRound;
     const uint64_t delivered = channel.Delivered() - deliveredBefore;
     const size_t growth = maxHeap > heapBefore ? maxHeap - heapBefore : 0;
     const size_t bound = kQueue.bytes + largest + kSenders * 2 * host::ListenFeed::kReadBuffer + kSlack;
-    std::printf("flood %d s, %d senders, %zu bytes a packet on average, the largest %zu: %llu packets sent and delivered in %lld ms (%.0f/s); queue at most %zu packets, "
+    std::printf("flood %d s, %d senders, %zu bytes a packet on average, the largest %zu: %llu packets sent, %llu delivered in %lld ms (%.0f/s); queue at most %zu packets, "
                 "%zu bytes; feed pending at most %zu bytes; heap +%zu bytes at most (bound %zu)\n",
                 seconds, kSenders, stream.size() / perRound - logformat::kEntryHeaderSize, largest,
-                static_cast<unsigned long long>(sent), static_cast<long long>(elapsedMs),
+                static_cast<unsigned long long>(sent), static_cast<unsigned long long>(delivered),
+                static_cast<long long>(elapsedMs),
                 double(delivered) * 1000 / double(std::max<qint64>(elapsedMs, 1)), maxPending, maxPendingBytes,
                 maxFeedPending, growth, bound);
+    ASSERT_TRUE(drained);
+    ASSERT_EQ(sendFailed, 0);
     EXPECT_EQ(delivered, sent);
     EXPECT_EQ(form.FRecords.Count(), kCapacity);
     EXPECT_TRUE(form.isVisible());
