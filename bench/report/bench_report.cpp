@@ -1,6 +1,6 @@
 // Prints one table of every benchmark figure with its baseline from the
 // same run, the ratio and the goal.
-//   bench_report [--smoke] RESULT.json...
+//   bench_report [--smoke] RESULT.json...   |   bench_report --version
 // Exit status: 0 when every goal is met, 1 when one is missed, 2 when a
 // result is missing or a file cannot be read. With --smoke (a run too short
 // to judge) missed goals are shown but do not fail.
@@ -12,6 +12,7 @@
 
 #include "bench/report/Goals.h"
 #include "bench/report/Results.h"
+#include "commlog/Version.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ int main(int argc, char** argv) {
     report::Results results;
     int files = 0;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("bench_report %s\n", commlog::kVersion);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--smoke") == 0) {
             smoke = true;
             continue;

@@ -164,6 +164,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.help = true;
             continue;
         }
+        if (arg == "--version") {
+            o.version = true;
+            continue;
+        }
         if (arg == "--show" || arg == "--exit") {
             (arg == "--show" ? o.show : o.exit) = true;
             continue;
@@ -186,7 +190,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         if (!it->second(o, value, error)) return std::nullopt;
     }
-    if (!o.help && HasFeedAction(o) && o.feed.spec == "demo" && !o.feed.count) {
+    if (!o.help && !o.version && HasFeedAction(o) && o.feed.spec == "demo" && !o.feed.count) {
         error = "--do feed waits for the feed to end, and the demo feed runs on without --count N";
         return std::nullopt;
     }
@@ -246,6 +250,7 @@ The reference host of the communication-log plug-in libcominfo.so.
                        after the actions, write a picture of the log window
   --exit               quit after the actions and outputs
   --help               this text
+  --version            the version, then exit
 
 Exit status: 0 when everything ran, 2 for a bad option, a missing plug-in or
 export, a feed that cannot start or an action that failed.

@@ -14,6 +14,7 @@ namespace host {
 
 struct Options {
     bool help = false;
+    bool version = false;
     std::string configPath;  // empty: commlog-host.ini beside the program, if there
     std::string modulePath;  // empty: libcominfo.so.<contract> beside the program
     FeedSettings feed;

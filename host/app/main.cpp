@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commlog/Version.h"
 #include "host/app/HostApp.h"
 #include "host/app/Options.h"
 
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(host::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("commlog-host %s\n", commlog::kVersion);
         return 0;
     }
     if (Unset("QT_QPA_PLATFORM") && Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
