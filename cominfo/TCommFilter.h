@@ -3,10 +3,10 @@
 // exactly one character; every other character, "*" included, is itself.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "logformat/FunctionPatterns.h"
 
 class TCommFilter {
 public:
@@ -35,24 +35,9 @@ public:
 
     // Ascending by ASCII case-folded byte order, each entry once regardless
     // of case (the first spelling read is kept).
-    const std::vector<std::string>& Functions() const { return FFunctions; }
+    const std::vector<std::string>& Functions() const { return FFunctions.Entries(); }
 
 private:
-    // Builds the lookups below from entries; throws only std::bad_alloc.
-    void Index(const std::vector<std::string>& entries);
-
-    std::vector<std::string> FFunctions;
-    // A lowered entry of up to 16 bytes without a NUL, big-endian and zero
-    // padded: comparing keys orders them as comparing the texts.
-    using ShortKey = unsigned __int128;
-    static std::optional<ShortKey> ShortKeyOf(std::string_view lowered);
-    bool HasExact(const std::string& text) const;
-
-    // Lookups over FFunctions, in its sorted order: the lowered entries as
-    // short keys or, when longer or holding a NUL, as texts; and the entries
-    // holding a "?", the only ones a wildcard comparison can match that the
-    // exact lookup has not.
-    std::vector<ShortKey> FShortKeys;
-    std::vector<std::string> FLongKeys;
-    std::vector<std::string> FWildcards;
+    // The sorted list and its lookups, shared with commlog-dump's --function.
+    logformat::FunctionPatterns FFunctions;
 };
