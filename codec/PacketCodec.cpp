@@ -97,6 +97,13 @@ Bytes EncodeFileDataPacket(PacketHeader header, const Bytes& fileBytes) {
     return EncodePacket(p);
 }
 
+std::optional<int32_t> PeekFunctionNo(const uint8_t* data, size_t length) {
+    constexpr size_t kFunctionAt = 16;
+    if (!data || length < kFunctionAt + 4 || !std::equal(kMagic, kMagic + sizeof kMagic, data)) return std::nullopt;
+    const uint8_t* p = data + kFunctionAt;
+    return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+}
+
 std::optional<DecodedPacket> DecodePacket(const uint8_t* data, size_t length) {
     if (!data || length > kMaxPacketLength) return std::nullopt;
     io::Reader r(data, length);

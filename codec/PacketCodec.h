@@ -138,6 +138,10 @@ struct DecodedPacket {
 };
 
 std::optional<DecodedPacket> DecodePacket(const uint8_t* data, size_t length);
+// The function number a packet would decode with, read from its fixed
+// place without checking the rest: nullopt means DecodePacket fails, a
+// number that it fails or answers this number. For quick filtering.
+std::optional<int32_t> PeekFunctionNo(const uint8_t* data, size_t length);
 // The packet again as encoder input: otherBody from section (54, 82), the
 // remaining sections in extraSections.
 Packet ToPacket(const DecodedPacket& decoded);

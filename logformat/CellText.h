@@ -13,7 +13,14 @@ constexpr char kRawFieldType = 'R';
 
 // A raw field shows its byte length, never its bytes and never the mask (a
 // length tells nothing secret); any other field its value, or kMaskedText
-// when masked. Field is a body unpacker's current field: GetFieldType(),
+// when masked.
+enum class CellShows { Length, Mask, Value };
+constexpr CellShows CellShowsFor(char fieldType, bool masked) {
+    if (fieldType == kRawFieldType) return CellShows::Length;
+    return masked ? CellShows::Mask : CellShows::Value;
+}
+
+// The rule above for a body unpacker's current field: GetFieldType(),
 // GetRawLength() and GetValue(), whose value type can be made from an
 // integer and from a text and answers ToText(). The value is read even when
 // it is masked, so an unpacker sees the same calls either way.
@@ -24,9 +31,10 @@ constexpr char kRawFieldType = 'R';
 template <class Field>
 auto CellValue(Field& field, bool masked) -> decltype(field.GetValue()) {
     using Value = decltype(field.GetValue());
-    if (field.GetFieldType() == kRawFieldType) return Value(field.GetRawLength());
+    const CellShows shows = CellShowsFor(field.GetFieldType(), masked);
+    if (shows == CellShows::Length) return Value(field.GetRawLength());
     Value value = field.GetValue();
-    if (masked) return Value(kMaskedText);
+    if (shows == CellShows::Mask) return Value(kMaskedText);
     return value;
 }
 

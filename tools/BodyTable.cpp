@@ -1,27 +1,52 @@
 #include "tools/BodyTable.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "logformat/CellText.h"
-#include "logformat/MaskFields.h"
 
 namespace dumptool {
 
-std::string CellText(IBizField& field, bool showSecrets) {
-    return logformat::CellText(field, !showSecrets && logformat::IsMaskedFieldName(field.GetName()));
+BodyTable::BodyTable(codec::BodyIndex index, const uint8_t* data, std::vector<uint8_t> masked)
+    : masked_(std::move(masked)), rowCount_(static_cast<size_t>(index.rowCount)), index_(std::move(index)), data_(data) {
+    names_.reserve(index_.fields.size());
+    for (const codec::FieldDef& field : index_.fields) names_.push_back(field.name);
 }
 
-Table ReadTable(IBizUnpacker& body, bool showSecrets) {
-    Table table;
-    const int32_t fieldCount = body.GetFieldCount();
-    for (int32_t i = 0; i < fieldCount; ++i)
-        table.fields.push_back(body.GetField(Variant(i))->GetName());
-    for (body.First(); !body.Eof(); body.Next()) {
-        std::vector<std::string> row;
-        row.reserve(table.fields.size());
-        for (int32_t i = 0; i < fieldCount; ++i)
-            row.push_back(CellText(*body.GetField(Variant(i)), showSecrets));
-        table.rows.push_back(std::move(row));
+BodyTable::BodyTable(std::vector<std::string> fields, std::vector<std::string> row)
+    : names_(std::move(fields)), masked_(names_.size(), 0), rowCount_(1), literal_(std::move(row)) {}
+
+bool BodyTable::Masked(size_t field) const {
+    if (!data_) return false;
+    return logformat::CellShowsFor(static_cast<char>(index_.fields[field].type), masked_[field] != 0) ==
+           logformat::CellShows::Mask;
+}
+
+std::string_view BodyTable::Cell(size_t row, size_t field, std::string& scratch) const {
+    if (!data_) return literal_[field];
+    const codec::FieldType type = index_.fields[field].type;
+    const codec::CellRef& cell = index_.Cell(row, field);
+    switch (logformat::CellShowsFor(static_cast<char>(type), masked_[field] != 0)) {
+        case logformat::CellShows::Length:
+            scratch = std::to_string(cell.IsNull() ? 0u : cell.length);
+            return scratch;
+        case logformat::CellShows::Mask: return logformat::kMaskedText;
+        case logformat::CellShows::Value: break;
     }
-    return table;
+    if (cell.IsNull()) return {};
+    if (type == codec::FieldType::Text || type == codec::FieldType::Char)
+        return {reinterpret_cast<const char*>(data_ + cell.offset), cell.length};
+    const Variant value = codec::CellValue(index_.format, type, data_, cell);
+    if (value.IsFloat() && std::isfinite(value.AsFloat())) {
+        // As "%.15g" prints it, which std::to_chars matches exactly, faster.
+        char digits[32];
+        const auto end =
+            std::to_chars(digits, digits + sizeof digits, value.AsFloat(), std::chars_format::general, 15).ptr;
+        scratch.assign(digits, end);
+    } else {
+        scratch = value.ToText();
+    }
+    return scratch;
 }
 
 }  // namespace dumptool

@@ -1,6 +1,8 @@
-// The CSV format: one line per body row with the entry's values repeated,
-// then the row's cells as name, value pairs; an entry without rows gets one
-// line with the row columns empty.
+// The two CSV formats, each with the same columns on every line.
+//   csv:         one line per body cell (the tidy, long form)
+//   csv-header:  one line per packet with its header values
+// Values are printable text (control characters escaped as in the text
+// format), quoted per RFC 4180 where needed; lines end with LF.
 #include "tools/EntryWriter.h"
 #include "tools/TextEscapes.h"
 
@@ -8,57 +10,100 @@ namespace dumptool {
 
 namespace {
 
+void WriteLocation(Output& out, const std::string& file, const logformat::Entry& raw) {
+    out << file << ',' << raw.index << ',' << raw.offset << ',' << uint64_t{raw.bytes.size()} << ',';
+}
+
 class CsvWriter final : public EntryWriter {
 public:
-    CsvWriter(std::ostream& out, bool hex) : out_(out), hex_(hex) {}
+    CsvWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
 
     void BeginFile(const std::string& path) override {
-        if (!headingWritten_) WriteHeading();
+        if (!headingWritten_) out_ << "file,entry,offset,length,function,decoded,body,row,field,value\n";
+        headingWritten_ = true;
         file_ = CsvField(path);
     }
 
     void Write(const DecodedEntry& entry) override {
-        const std::string prefix = EntryColumns(entry);
-        bool wroteRow = false;
-        const auto writeRows = [&](const char* which, const std::optional<Table>& table) {
-            if (!table) return;
-            for (size_t r = 0; r < table->rows.size(); ++r) {
-                out_ << prefix << ',' << which << ',' << (r + 1);
-                for (size_t c = 0; c < table->fields.size(); ++c)
-                    out_ << ',' << CsvField(table->fields[c]) << ',' << CsvField(table->rows[r][c]);
-                out_ << '\n';
-                wroteRow = true;
-            }
-        };
-        writeRows("body", entry.body);
-        writeRows("otherBody", entry.otherBody);
-        if (!wroteRow) out_ << prefix << ",,\n";
+        // The columns every line of the entry repeats, built once.
+        const logformat::Entry& raw = *entry.raw;
+        std::string columns = file_;
+        for (uint64_t n : {raw.index, raw.offset, uint64_t{raw.bytes.size()}}) (columns += ',') += std::to_string(n);
+        columns += ',';
+        if (entry.header) columns += std::to_string(entry.header->FunctionNo);
+        columns += entry.decoded ? ",true," : ",false,";
+
+        bool wrote = WriteCells(columns, "body,", entry.body);
+        wrote = WriteCells(columns, "otherBody,", entry.otherBody) || wrote;
+        if (hex_ || !entry.decoded) {
+            out_ << columns << "bytes,,,";
+            WriteHex(out_, entry.raw->bytes);
+            out_ << '\n';
+            wrote = true;
+        }
+        if (!wrote) out_ << columns << ",,,\n";
     }
 
 private:
-    void WriteHeading() {
-        out_ << "file,index,offset,length,decoded,note";
-        for (const char* name : HeaderNames()) out_ << ',' << name;
-        out_ << ",hex,body,row,name,value\n";
-        headingWritten_ = true;
-    }
-
-    std::string EntryColumns(const DecodedEntry& entry) const {
-        const logformat::Entry& raw = *entry.raw;
-        std::string line = file_ + ',' + std::to_string(raw.index) + ',' +
-                           std::to_string(raw.offset) + ',' + std::to_string(raw.bytes.size()) +
-                           ',' + (entry.decoded ? "true" : "false") + ',' + CsvField(entry.note);
-        if (entry.header) {
-            for (const HeaderItem& item : HeaderItems(*entry.header)) line += ',' + CsvField(item.text);
-        } else {
-            line += std::string(HeaderNames().size(), ',');
+    bool WriteCells(const std::string& columns, std::string_view which, const std::optional<BodyTable>& table) {
+        if (!table) return false;
+        std::vector<std::string> names;
+        for (size_t c = 0; c < table->FieldCount(); ++c) names.push_back(CsvField(table->FieldName(c)) + ',');
+        std::string cell;
+        for (size_t r = 0; r < table->RowCount(); ++r) {
+            const std::string row = std::to_string(r + 1) + ',';
+            for (size_t c = 0; c < table->FieldCount(); ++c) {
+                out_ << columns << which << row << names[c];
+                WriteCsvField(out_, table->Cell(r, c, cell));
+                out_ << '\n';
+            }
         }
-        line += ',';
-        if (hex_ || !entry.decoded) line += HexString(raw.bytes.data(), raw.bytes.size());
-        return line;
+        return table->RowCount() > 0 && table->FieldCount() > 0;
     }
 
-    std::ostream& out_;
+    Output& out_;
+    bool hex_;
+    bool headingWritten_ = false;
+    std::string file_;
+};
+
+class CsvHeaderWriter final : public EntryWriter {
+public:
+    CsvHeaderWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
+
+    void BeginFile(const std::string& path) override {
+        if (!headingWritten_) {
+            out_ << "file,entry,offset,length,decoded,note";
+            for (const char* name : HeaderNames()) out_ << ',' << name;
+            out_ << ",bodyRows,otherBodyRows,hex\n";
+        }
+        headingWritten_ = true;
+        file_ = CsvField(path);
+    }
+
+    void Write(const DecodedEntry& entry) override {
+        WriteLocation(out_, file_, *entry.raw);
+        out_ << (entry.decoded ? "true," : "false,");
+        WriteCsvField(out_, entry.note);
+        if (entry.header) {
+            for (const HeaderItem& item : HeaderItems(*entry.header)) {
+                out_ << ',';
+                WriteCsvField(out_, item.text);
+            }
+        } else {
+            out_ << std::string(HeaderNames().size(), ',');
+        }
+        out_ << ',';
+        if (entry.body) out_ << uint64_t{entry.body->RowCount()};
+        out_ << ',';
+        if (entry.otherBody) out_ << uint64_t{entry.otherBody->RowCount()};
+        out_ << ',';
+        if (hex_ || !entry.decoded) WriteHex(out_, entry.raw->bytes);
+        out_ << '\n';
+    }
+
+private:
+    Output& out_;
     bool hex_;
     bool headingWritten_ = false;
     std::string file_;
@@ -66,8 +111,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<EntryWriter> MakeCsvWriter(std::ostream& out, bool hex) {
-    return std::make_unique<CsvWriter>(out, hex);
+std::unique_ptr<EntryWriter> MakeCsvWriter(Output& out, const WriterSettings& settings) {
+    return std::make_unique<CsvWriter>(out, settings);
+}
+
+std::unique_ptr<EntryWriter> MakeCsvHeaderWriter(Output& out, const WriterSettings& settings) {
+    return std::make_unique<CsvHeaderWriter>(out, settings);
 }
 
 }  // namespace dumptool

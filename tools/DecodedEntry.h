@@ -1,5 +1,5 @@
 // One dump entry as commlog-dump prints it: header values, bodies as tables
-// of cell texts (secrets already masked), and a note when it did not decode.
+// (secrets masked when printed), and a note when it did not decode.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "logformat/DumpFormat.h"
+#include "tools/BodyTable.h"
 
 namespace dumptool {
-
-struct Table {
-    std::vector<std::string> fields;
-    std::vector<std::vector<std::string>> rows;  // each row has fields.size() cells
-};
 
 // The values the header unpacker answers, under the names printed.
 struct HeaderValues {
@@ -38,8 +34,8 @@ struct DecodedEntry {
     const logformat::Entry* raw = nullptr;  // the entry's bytes, valid while printing
     bool decoded = false;
     std::optional<HeaderValues> header;
-    std::optional<Table> body;       // file data gives the one-cell FileSize table
-    std::optional<Table> otherBody;
+    std::optional<BodyTable> body;  // file data gives the one-cell FileSize table
+    std::optional<BodyTable> otherBody;
     std::string note;  // why it did not decode, or empty
 };
 

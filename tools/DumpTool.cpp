@@ -1,9 +1,12 @@
 #include "tools/DumpTool.h"
 
+#include "commlog/Version.h"
 #include "logformat/DumpFormat.h"
 #include "tools/EntryDecoder.h"
+#include "tools/EntryFilter.h"
 #include "tools/EntryWriter.h"
 #include "tools/Options.h"
+#include "tools/Stats.h"
 
 namespace dumptool {
 
@@ -11,44 +14,89 @@ namespace {
 
 constexpr const char* kProgram = "commlog-dump: ";
 
+// What the packets that pass the filters go to: a writer, a count or the
+// statistics.
+class Sink {
+public:
+    Sink(const Options& options, Output& out, Terminal terminal) : options_(options), out_(out) {
+        if (!options.count && !options.stats)
+            writer_ = MakeWriter(options.format, out, {options.hex, terminal.columns});
+    }
+    void BeginFile(const std::string& path) {
+        if (writer_) writer_->BeginFile(path);
+    }
+    void Take(const DecodedEntry& entry) {
+        if (writer_) writer_->Write(entry);
+        else if (options_.stats) stats_.Add(entry);
+        ++count_;
+    }
+    void Finish() {
+        if (options_.count) out_ << count_ << '\n';
+        if (options_.stats) stats_.Write(out_, options_.format);
+    }
+    // What the decoder must read of every packet for the output.
+    Depth Needs() const { return options_.count ? Depth::None : Depth::Bodies; }
+
+private:
+    const Options& options_;
+    Output& out_;
+    std::unique_ptr<EntryWriter> writer_;
+    Stats stats_;
+    uint64_t count_ = 0;
+};
+
+struct Reading {
+    EntryDecoder& decoder;
+    const EntryFilter& filter;
+    Depth depth;
+};
+
 // Every complete entry is printed before the file's error is told.
-bool DumpFile(const std::string& path, EntryDecoder& decoder, EntryWriter& writer,
-              std::ostream& out, std::ostream& err) {
+bool DumpFile(const std::string& path, const Reading& reading, Sink& sink, Output& out, std::ostream& err) {
     logformat::FileReader reader(path);
     if (reader.Failed()) {
         err << kProgram << reader.Error() << '\n';
         return false;
     }
-    writer.BeginFile(path);
+    sink.BeginFile(path);
     logformat::Entry entry;
-    while (out && reader.Next(entry)) writer.Write(decoder.Decode(entry));
+    while (out.Good() && reader.Next(entry)) {
+        if (!reading.filter.PassesBeforeDecoding(entry)) continue;
+        const DecodedEntry decoded = reading.decoder.Decode(entry, reading.depth);
+        if (reading.filter.Passes(decoded)) sink.Take(decoded);
+    }
     if (!reader.Failed()) return true;
-    out.flush();
+    out.Flush();
     err << kProgram << path << ": " << reader.Error() << '\n';
     return false;
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Terminal terminal) {
     const ParsedArgs parsed = ParseArgs(args);
     if (!parsed.error.empty()) {
         err << kProgram << parsed.error << '\n' << UsageText();
         return kExitUsage;
     }
-    if (parsed.help) {
-        out << UsageText();
+    if (parsed.help || parsed.version) {
+        if (parsed.help) out << UsageText();
+        else out << "commlog-dump " << commlog::kVersion << '\n';
         return out.flush() ? kExitOk : kExitBadFile;
     }
     const Options& options = parsed.options;
     EntryDecoder decoder(options.showSecrets);
-    const auto writer = MakeWriter(options.format, out, options.hex);
+    const EntryFilter filter(options.filter);
+    Output output(out);
+    Sink sink(options, output, terminal);
+    const Reading reading{decoder, filter, std::max(filter.Needs(), sink.Needs())};
     int status = kExitOk;
     for (const std::string& path : options.files) {
-        if (!DumpFile(path, decoder, *writer, out, err)) status = kExitBadFile;
-        if (!out) break;
+        if (!DumpFile(path, reading, sink, output, err)) status = kExitBadFile;
+        if (!output.Good()) break;
     }
-    if (!out.flush()) {
+    sink.Finish();
+    if (!output.Flush() || !out.flush()) {
         err << kProgram << "cannot write the output\n";
         return kExitBadFile;
     }

@@ -1,35 +1,30 @@
 #include "tools/EntryDecoder.h"
 
-#include <exception>
-
-#include "codec/Unpackers.h"
+#include "codec/PacketCodec.h"
 #include "logformat/BodyRules.h"
-#include "tools/BodyTable.h"
+#include "logformat/MaskFields.h"
 
 namespace dumptool {
 
 namespace {
 
-IX7CommDataUnpacker& HeaderUnpacker(IPoolObject& object) {
-    return static_cast<IX7CommDataUnpacker&>(object);
-}
-
-HeaderValues ReadHeader(IX7CommDataUnpacker& h) {
+HeaderValues ReadHeader(const codec::DecodedPacket& p) {
+    const codec::PacketHeader& h = p.header;
     HeaderValues v;
-    v.FunctionNo = h.GetFunctionNo();
-    v.SenderMark = h.GetSenderMark();
-    v.ReturnCode = h.GetReturnCode();
-    v.PacketMark = h.GetPacketMark();
-    v.IsResponse = h.IsResponse();
-    v.Priority = h.GetPriority();
-    v.Language = h.GetLanguage();
-    v.LivingTime = h.GetLivingTime();
-    v.ErrorNo = h.GetErrorNo();
-    v.ErrorInfo = h.GetErrorInfo();
-    v.ARInfo = h.GetARInfo();
-    v.SystemNo = h.GetSystemNo();
-    v.HeaderLength = h.GetHeaderLength();
-    v.BizLength = h.GetBizLength();
+    v.FunctionNo = h.functionNo;
+    v.SenderMark = h.senderMark;
+    v.ReturnCode = h.returnCode;
+    v.PacketMark = h.packetMark;
+    v.IsResponse = h.response;
+    v.Priority = h.priority;
+    v.Language = h.language;
+    v.LivingTime = h.livingTime;
+    v.ErrorNo = h.errorNo;
+    v.ErrorInfo = h.errorInfo;
+    v.ARInfo = h.arInfo;
+    v.SystemNo = h.systemNo;
+    v.HeaderLength = p.headerLength;
+    v.BizLength = p.bodyLength;
     return v;
 }
 
@@ -40,76 +35,55 @@ void AddNote(std::string& note, const std::string& text) {
 
 }  // namespace
 
-EntryDecoder::EntryDecoder(bool showSecrets)
-    : showSecrets_(showSecrets),
-      header_(CreateUnpacker("TX7CommDataUnpacker")),
-      biz1_(CreateUnpacker("TBiz1Unpacker")),
-      biz2_(CreateUnpacker("TBiz2Unpacker")) {}
+// A hostile dump of ever new names costs no more than this many.
+constexpr size_t kMaskCacheSize = 4096;
 
-EntryDecoder::~EntryDecoder() = default;
-
-IBizUnpacker* EntryDecoder::BodyUnpackerFor(uint8_t firstByte) const {
-    IPoolObject* object = logformat::ReadsAsBiz2(firstByte) ? biz2_.get() : biz1_.get();
-    return static_cast<IBizUnpacker*>(object);
+bool EntryDecoder::MaskedName(const std::string& name) {
+    if (const auto it = masked_.find(name); it != masked_.end()) return it->second;
+    const bool masked = logformat::IsMaskedFieldName(name);
+    if (masked_.size() < kMaskCacheSize) masked_.emplace(name, masked);
+    return masked;
 }
 
-std::optional<Table> EntryDecoder::DecodeBody(const uint8_t* data, int32_t length,
-                                              const char* which, std::string& note) {
-    IBizUnpacker* unpacker = BodyUnpackerFor(data[0]);
-    if (!unpacker) {
-        AddNote(note, std::string("no unpacker for the ") + which);
+std::optional<BodyTable> EntryDecoder::DecodeBody(const uint8_t* data, int32_t length, const char* which,
+                                                  std::string& note) {
+    std::optional<codec::BodyIndex> index =
+        codec::IndexBody(data, static_cast<size_t>(length), codec::BodyFormatOf(data[0]));
+    // The unpackers open a malformed body as one without fields.
+    if (!index || index->fields.empty()) {
+        AddNote(note, std::string("the ") + which + " does not decode");
         return std::nullopt;
     }
-    try {
-        unpacker->Open(data, length);
-        // Our unpackers open a malformed body as one without fields.
-        if (unpacker->GetFieldCount() <= 0) {
-            AddNote(note, std::string("the ") + which + " does not decode");
-            return std::nullopt;
-        }
-        return ReadTable(*unpacker, showSecrets_);
-    } catch (const std::exception& e) {
-        AddNote(note, std::string("the ") + which + " does not decode: " + e.what());
-    } catch (...) {
-        AddNote(note, std::string("the ") + which + " does not decode");
-    }
-    return std::nullopt;
+    std::vector<uint8_t> masked;
+    masked.reserve(index->fields.size());
+    for (const codec::FieldDef& field : index->fields) masked.push_back(!showSecrets_ && MaskedName(field.name));
+    return BodyTable(std::move(*index), data, std::move(masked));
 }
 
-DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry) {
+DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry, Depth depth) {
     DecodedEntry out;
     out.raw = &entry;
-    if (!header_) {
-        out.note = "no header unpacker";
-        return out;
-    }
-    IX7CommDataUnpacker& h = HeaderUnpacker(*header_);
-    if (!h.Unpack(entry.bytes.data(), static_cast<int32_t>(entry.bytes.size()))) {
+    if (depth == Depth::None) return out;
+    std::optional<codec::DecodedPacket> packet = codec::DecodePacket(entry.bytes.data(), entry.bytes.size());
+    if (!packet) {
         out.note = "the packet does not decode";
         return out;
     }
-    out.header = ReadHeader(h);
-    bool ok = true;
-
-    int32_t otherLength = 0;
-    const uint8_t* other = nullptr;
-    try {
-        other = h.GetOtherBody(otherLength, logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
-    } catch (...) {
-        other = nullptr;  // like the window: no other body then
-    }
+    out.header = ReadHeader(*packet);
+    out.decoded = true;
+    if (depth == Depth::Header) return out;
 
     if (out.header->FunctionNo == logformat::kFileDataFunction) {
-        out.body = Table{{logformat::kFileSizeField}, {{std::to_string(out.header->BizLength)}}};
-    } else if (const uint8_t* body = h.GetBizBody(); body && out.header->BizLength > 0) {
-        out.body = DecodeBody(body, out.header->BizLength, "body", out.note);
-        ok = ok && out.body.has_value();
+        out.body = BodyTable({logformat::kFileSizeField}, {std::to_string(out.header->BizLength)});
+    } else if (packet->body && packet->bodyLength > 0) {
+        out.body = DecodeBody(packet->body, packet->bodyLength, "body", out.note);
+        out.decoded = out.decoded && out.body.has_value();
     }
-    if (other && otherLength > 0) {
-        out.otherBody = DecodeBody(other, otherLength, "other body", out.note);
-        ok = ok && out.otherBody.has_value();
+    const codec::SectionView* other = packet->FindSection(logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
+    if (other) {
+        out.otherBody = DecodeBody(other->data, other->length, "other body", out.note);
+        out.decoded = out.decoded && out.otherBody.has_value();
     }
-    out.decoded = ok;
     return out;
 }
 

@@ -1,34 +1,37 @@
-// Decodes dump entries with the reference unpackers.
+// Decodes dump entries with the reference packet format's own decoders,
+// reading the entry's bytes in place: the header as the header unpacker
+// answers it, the bodies as the body unpackers index them.
 #pragma once
 
-#include <memory>
+#include <string>
+#include <unordered_map>
 
-#include "CollectObject.h"
-#include "X7CommObject.h"
 #include "tools/DecodedEntry.h"
 
 namespace dumptool {
 
+// How much of an entry a run needs.
+enum class Depth {
+    None,    // only the entry's place and length
+    Header,  // also the header values
+    Bodies,  // also the bodies, and whether the whole packet decodes
+};
+
 class EntryDecoder {
 public:
-    explicit EntryDecoder(bool showSecrets);
-    ~EntryDecoder();
-    EntryDecoder(const EntryDecoder&) = delete;
-    EntryDecoder& operator=(const EntryDecoder&) = delete;
+    explicit EntryDecoder(bool showSecrets) : showSecrets_(showSecrets) {}
 
-    // The result borrows entry and the unpackers' memory until the next call.
-    DecodedEntry Decode(const logformat::Entry& entry);
+    // The result borrows entry until the entry is read again.
+    DecodedEntry Decode(const logformat::Entry& entry, Depth depth = Depth::Bodies);
 
 private:
-    IBizUnpacker* BodyUnpackerFor(uint8_t firstByte) const;
     // A table, or nullopt with the reason in note.
-    std::optional<Table> DecodeBody(const uint8_t* data, int32_t length, const char* which,
-                                    std::string& note);
+    std::optional<BodyTable> DecodeBody(const uint8_t* data, int32_t length, const char* which, std::string& note);
+    bool MaskedName(const std::string& name);
 
     bool showSecrets_;
-    std::unique_ptr<IPoolObject> header_;
-    std::unique_ptr<IPoolObject> biz1_;
-    std::unique_ptr<IPoolObject> biz2_;
+    // The mask test by field name: dumps repeat the same few names.
+    std::unordered_map<std::string, bool> masked_;
 };
 
 }  // namespace dumptool

@@ -1,12 +1,13 @@
-// The three output formats of commlog-dump. Writers see one entry at a time.
+// The output formats of commlog-dump. Writers see one entry at a time and
+// write it in slices, so an entry's output never sits whole in memory.
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "tools/DecodedEntry.h"
 #include "tools/Options.h"
+#include "tools/Output.h"
 
 namespace dumptool {
 
@@ -17,11 +18,22 @@ public:
     virtual void Write(const DecodedEntry& entry) = 0;
 };
 
-// hex: add the packet bytes to every entry; entries that did not decode
-// carry them always.
-std::unique_ptr<EntryWriter> MakeTextWriter(std::ostream& out, bool hex);
-std::unique_ptr<EntryWriter> MakeCsvWriter(std::ostream& out, bool hex);
-std::unique_ptr<EntryWriter> MakeJsonWriter(std::ostream& out, bool hex);
-std::unique_ptr<EntryWriter> MakeWriter(Format format, std::ostream& out, bool hex);
+struct WriterSettings {
+    bool hex = false;     // add the packet bytes to every entry (undecoded ones carry them always)
+    size_t columns = 0;   // list lines are cut to this display width; 0: whole
+};
+
+std::unique_ptr<EntryWriter> MakeTextWriter(Output& out, const WriterSettings& settings);
+std::unique_ptr<EntryWriter> MakeListWriter(Output& out, const WriterSettings& settings);
+std::unique_ptr<EntryWriter> MakeCsvWriter(Output& out, const WriterSettings& settings);
+std::unique_ptr<EntryWriter> MakeCsvHeaderWriter(Output& out, const WriterSettings& settings);
+std::unique_ptr<EntryWriter> MakeJsonWriter(Output& out, const WriterSettings& settings);
+std::unique_ptr<EntryWriter> MakeWriter(Format format, Output& out, const WriterSettings& settings);
+
+// Shared by the writers: escaped text and hex written in slices.
+void WritePrintable(Output& out, std::string_view text);
+void WriteJsonChars(Output& out, std::string_view text);
+void WriteCsvField(Output& out, std::string_view text);
+void WriteHex(Output& out, const std::vector<uint8_t>& bytes);
 
 }  // namespace dumptool

@@ -6,88 +6,90 @@ namespace dumptool {
 
 namespace {
 
-void AppendTable(std::string& out, const std::optional<Table>& table) {
-    if (!table) {
-        out += "null";
-        return;
-    }
-    out += "{\"fields\":[";
-    for (size_t i = 0; i < table->fields.size(); ++i) {
-        if (i) out += ',';
-        AppendJsonString(out, table->fields[i]);
-    }
-    out += "],\"rows\":[";
-    for (size_t r = 0; r < table->rows.size(); ++r) {
-        if (r) out += ',';
-        out += '[';
-        for (size_t c = 0; c < table->rows[r].size(); ++c) {
-            if (c) out += ',';
-            AppendJsonString(out, table->rows[r][c]);
-        }
-        out += ']';
-    }
-    out += "]}";
+void WriteString(Output& out, std::string_view text) {
+    out << '"';
+    WriteJsonChars(out, text);
+    out << '"';
 }
 
-void AppendHeader(std::string& out, const std::optional<HeaderValues>& header) {
-    if (!header) {
-        out += "null";
+void WriteTable(Output& out, const std::optional<BodyTable>& table) {
+    if (!table) {
+        out << "null";
         return;
     }
-    out += '{';
+    out << "{\"fields\":[";
+    for (size_t c = 0; c < table->FieldCount(); ++c) {
+        if (c) out << ',';
+        WriteString(out, table->FieldName(c));
+    }
+    out << "],\"rows\":[";
+    std::string scratch;
+    for (size_t r = 0; r < table->RowCount(); ++r) {
+        out << (r ? ",[" : "[");
+        for (size_t c = 0; c < table->FieldCount(); ++c) {
+            if (c) out << ',';
+            WriteString(out, table->Cell(r, c, scratch));
+        }
+        out << ']';
+    }
+    out << "]}";
+}
+
+void WriteHeader(Output& out, const std::optional<HeaderValues>& header) {
+    if (!header) {
+        out << "null";
+        return;
+    }
+    out << '{';
     bool first = true;
     for (const HeaderItem& item : HeaderItems(*header)) {
-        if (!first) out += ',';
+        if (!first) out << ',';
         first = false;
-        AppendJsonString(out, item.name);
-        out += ':';
-        if (item.isText) AppendJsonString(out, item.text);
-        else out += item.text;
+        out << '"' << item.name << "\":";
+        if (item.isText) WriteString(out, item.text);
+        else out << item.text;
     }
-    out += '}';
+    out << '}';
 }
 
 class JsonWriter final : public EntryWriter {
 public:
-    JsonWriter(std::ostream& out, bool hex) : out_(out), hex_(hex) {}
+    JsonWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
 
     void BeginFile(const std::string& path) override { file_ = JsonString(path); }
 
     void Write(const DecodedEntry& entry) override {
         const logformat::Entry& raw = *entry.raw;
-        std::string line = "{\"file\":" + file_;
-        line += ",\"index\":" + std::to_string(raw.index);
-        line += ",\"offset\":" + std::to_string(raw.offset);
-        line += ",\"length\":" + std::to_string(raw.bytes.size());
-        line += ",\"header\":";
-        AppendHeader(line, entry.header);
-        line += ",\"body\":";
-        AppendTable(line, entry.body);
-        line += ",\"otherBody\":";
-        AppendTable(line, entry.otherBody);
-        line += ",\"decoded\":";
-        line += entry.decoded ? "true" : "false";
+        out_ << "{\"file\":" << file_ << ",\"index\":" << raw.index << ",\"offset\":" << raw.offset
+             << ",\"length\":" << uint64_t{raw.bytes.size()} << ",\"header\":";
+        WriteHeader(out_, entry.header);
+        out_ << ",\"body\":";
+        WriteTable(out_, entry.body);
+        out_ << ",\"otherBody\":";
+        WriteTable(out_, entry.otherBody);
+        out_ << (entry.decoded ? ",\"decoded\":true" : ",\"decoded\":false");
         if (!entry.note.empty()) {
-            line += ",\"note\":";
-            AppendJsonString(line, entry.note);
+            out_ << ",\"note\":";
+            WriteString(out_, entry.note);
         }
         if (hex_ || !entry.decoded) {
-            line += ",\"hex\":\"" + HexString(raw.bytes.data(), raw.bytes.size()) + '"';
+            out_ << ",\"hex\":\"";
+            WriteHex(out_, raw.bytes);
+            out_ << '"';
         }
-        line += "}\n";
-        out_ << line;
+        out_ << "}\n";
     }
 
 private:
-    std::ostream& out_;
+    Output& out_;
     bool hex_;
     std::string file_;
 };
 
 }  // namespace
 
-std::unique_ptr<EntryWriter> MakeJsonWriter(std::ostream& out, bool hex) {
-    return std::make_unique<JsonWriter>(out, hex);
+std::unique_ptr<EntryWriter> MakeJsonWriter(Output& out, const WriterSettings& settings) {
+    return std::make_unique<JsonWriter>(out, settings);
 }
 
 }  // namespace dumptool

@@ -1,67 +1,158 @@
 #include "tools/Options.h"
 
+#include <CLI/CLI.hpp>
+#include <charconv>
+
 namespace dumptool {
 
 namespace {
 
-bool ParseFormat(const std::string& name, Format& format) {
-    if (name == "text") format = Format::Text;
-    else if (name == "csv") format = Format::Csv;
-    else if (name == "json") format = Format::Json;
-    else return false;
-    return true;
+std::optional<Format> FormatNamed(const std::string& name) {
+    if (name == "text") return Format::Text;
+    if (name == "list") return Format::List;
+    if (name == "csv") return Format::Csv;
+    if (name == "csv-header") return Format::CsvHeader;
+    if (name == "json") return Format::Json;
+    return std::nullopt;
+}
+
+std::optional<uint64_t> ParseIndex(std::string_view text) {
+    uint64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return n;
+}
+
+// Digits, "?" and a minus sign, separated as in a functions= line.
+std::string CheckFunctions(const std::string& value) {
+    bool any = false;
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((c >= '0' && c <= '9') || c == '?') any = true;
+        else if (c != '-' && c != ',' && c != ';' && !(u >= 1 && u <= 32))
+            return "'" + value + "' is not a list of function numbers (digits, ? for one digit, separated by , or ;)";
+    }
+    return any ? std::string() : "no function number in '" + value + "'";
+}
+
+std::string CheckField(const std::string& value) {
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0) return "expected NAME=VALUE, not '" + value + "'";
+    return {};
+}
+
+std::string CheckEntries(const std::string& value) {
+    return ParseEntryRange(value) ? std::string()
+                                  : "expected A-B, A, A- or -B with A <= B, not '" + value + "'";
+}
+
+std::string CheckFormat(const std::string& value) {
+    return FormatNamed(value) ? std::string()
+                              : "unknown format '" + value + "': use text, list, csv, csv-header or json";
 }
 
 }  // namespace
 
+std::optional<EntryRange> ParseEntryRange(const std::string& text) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        const auto n = ParseIndex(text);
+        if (!n) return std::nullopt;
+        return EntryRange{*n, *n};
+    }
+    const std::string_view first = std::string_view(text).substr(0, dash);
+    const std::string_view last = std::string_view(text).substr(dash + 1);
+    if (first.empty() && last.empty()) return std::nullopt;
+    EntryRange range;
+    if (!first.empty()) {
+        const auto n = ParseIndex(first);
+        if (!n) return std::nullopt;
+        range.first = *n;
+    }
+    if (!last.empty()) {
+        const auto n = ParseIndex(last);
+        if (!n) return std::nullopt;
+        range.last = *n;
+    }
+    if (range.first > range.last) return std::nullopt;
+    return range;
+}
+
 const char* UsageText() {
-    return "usage: commlog-dump [--format text|csv|json] [--show-secrets] [--hex] FILE...\n"
-           "Prints the packets of dump files (.dat), decoded.\n"
-           "  --format F       text (default), csv (one line per body row) or json (one\n"
-           "                   object per line for each entry)\n"
-           "  --show-secrets   print password-like fields instead of ******\n"
-           "  --hex            add the raw bytes of every packet\n"
-           "  --help           print this text\n"
+    return "usage: commlog-dump [OPTION]... FILE...\n"
+           "Prints the packets of dump files (.dat), decoded; FILE - reads standard input.\n"
+           "  --format F        text (default: a block per packet), list (a line per\n"
+           "                    packet), csv (a line per body cell), csv-header (a line\n"
+           "                    per packet) or json (an object per line per packet)\n"
+           "  --show-secrets    print password-like fields instead of ******\n"
+           "  --hex             add the raw bytes of every packet\n"
+           "Filters (a packet is printed when it passes every one given):\n"
+           "  --function LIST   function numbers as in filter_log.ini: separated by , or ;\n"
+           "                    with ? for any one digit, e.g. 331100,1000?\n"
+           "  --field NAME=VALUE  a row of the body or other body has that value in that\n"
+           "                    field (name in any case); repeat for more; masked fields\n"
+           "                    match only with --show-secrets\n"
+           "  --grep TEXT       a header value or cell, as printed, contains TEXT\n"
+           "  --entries RANGE   entry indexes A-B, A, A- or -B (from 0, per file)\n"
+           "  --errors          packets with an error number or that do not decode\n"
+           "Summaries instead of packets:\n"
+           "  --count           the number of packets that pass the filters\n"
+           "  --stats           per function number: packets, bytes, requests,\n"
+           "                    responses, errors (as text, csv or json)\n"
+           "  --help            print this text\n"
+           "  --version         print the version\n"
            "Exit status: 0 all files read, 1 a file could not be read or is malformed,\n"
            "2 usage error.\n";
 }
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     ParsedArgs parsed;
-    bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            parsed.options.files.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            parsed.help = true;
-        } else if (arg == "--show-secrets") {
-            parsed.options.showSecrets = true;
-        } else if (arg == "--hex") {
-            parsed.options.hex = true;
-        } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
-            std::string value;
-            if (arg == "--format") {
-                if (i + 1 == args.size()) {
-                    parsed.error = "--format needs a value: text, csv or json";
-                    return parsed;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(9);
-            }
-            if (!ParseFormat(value, parsed.options.format)) {
-                parsed.error = "unknown format '" + value + "': use text, csv or json";
-                return parsed;
-            }
-        } else {
-            parsed.error = "unknown option '" + arg + "'";
-            return parsed;
-        }
+    Options& o = parsed.options;
+    CLI::App app{"", "commlog-dump"};
+    app.set_help_flag();
+    app.allow_extras();
+    std::string format = "text";
+    std::string functions, grep, entries;
+    std::vector<std::string> fields;
+    app.add_option("--format", format)->check(CheckFormat);
+    app.add_flag("--show-secrets", o.showSecrets);
+    app.add_flag("--hex", o.hex);
+    auto* functionOption = app.add_option("--function", functions)->check(CheckFunctions);
+    app.add_option("--field", fields)->allow_extra_args(false)->check(CheckField);
+    auto* grepOption = app.add_option("--grep", grep);
+    auto* entriesOption = app.add_option("--entries", entries)->check(CheckEntries);
+    app.add_flag("--errors", o.filter.errors);
+    app.add_flag("--count", o.count);
+    app.add_flag("--stats", o.stats);
+    app.add_flag("--help,-h", parsed.help);
+    app.add_flag("--version", parsed.version);
+    app.add_option("files", o.files);
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        parsed.error = e.what();
+        return parsed;
     }
-    if (!parsed.help && parsed.options.files.empty()) parsed.error = "no dump file given";
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--") continue;
+        parsed.error = "unknown option '" + extra + "'";
+        return parsed;
+    }
+    if (parsed.help || parsed.version) return parsed;
+
+    o.format = *FormatNamed(format);
+    if (!functionOption->empty()) o.filter.functions = functions;
+    if (!grepOption->empty()) o.filter.grep = grep;
+    if (!entriesOption->empty()) o.filter.entries = ParseEntryRange(entries);
+    for (const std::string& field : fields) {
+        const size_t eq = field.find('=');
+        o.filter.fields.push_back({field.substr(0, eq), field.substr(eq + 1)});
+    }
+    if (o.count && o.stats) parsed.error = "--count and --stats exclude each other";
+    else if (o.files.empty()) parsed.error = "no dump file given";
     return parsed;
 }
 

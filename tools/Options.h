@@ -1,23 +1,49 @@
 // The command line of commlog-dump.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace dumptool {
 
-enum class Format { Text, Csv, Json };
+enum class Format { Text, List, Csv, CsvHeader, Json };
+
+// Entry indexes from first to last, both included.
+struct EntryRange {
+    uint64_t first = 0;
+    uint64_t last = UINT64_MAX;
+};
+
+struct FieldTest {
+    std::string name;  // compared without regard to ASCII case
+    std::string value;
+};
+
+// Which packets are printed; every test given must hold.
+struct FilterSpec {
+    std::optional<std::string> functions;  // a functions= value of patterns
+    std::vector<FieldTest> fields;
+    std::optional<std::string> grep;
+    std::optional<EntryRange> entries;
+    bool errors = false;
+};
 
 struct Options {
     Format format = Format::Text;
     bool showSecrets = false;
     bool hex = false;
-    std::vector<std::string> files;
+    FilterSpec filter;
+    bool count = false;  // the number of matching packets only
+    bool stats = false;  // a table per function number
+    std::vector<std::string> files;  // "-" is standard input
 };
 
 struct ParsedArgs {
     Options options;
     bool help = false;
+    bool version = false;
     std::string error;  // a usage error when not empty
 };
 
@@ -25,5 +51,8 @@ struct ParsedArgs {
 ParsedArgs ParseArgs(const std::vector<std::string>& args);
 
 const char* UsageText();
+
+// Parses "A-B", "A", "A-" or "-B"; nullopt when malformed or A > B.
+std::optional<EntryRange> ParseEntryRange(const std::string& text);
 
 }  // namespace dumptool

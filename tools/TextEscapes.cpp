@@ -1,5 +1,9 @@
 #include "tools/TextEscapes.h"
 
+#include <utf8proc.h>
+
+#include <cstring>
+
 namespace dumptool {
 
 namespace {
@@ -35,46 +39,131 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
     return 0;
 }
 
-void AppendHexByte(std::string& out, uint8_t b) {
-    out += kHexDigits[b >> 4];
-    out += kHexDigits[b & 0x0F];
+// U+0080 to U+009F are encoded as C2 80 to C2 9F.
+bool IsC1Sequence(std::string_view text, size_t i, size_t n) {
+    return n == 2 && static_cast<uint8_t>(text[i]) == 0xC2 && static_cast<uint8_t>(text[i + 1]) <= 0x9F;
+}
+
+bool IsControlByte(uint8_t b) { return b < 0x20 || b == 0x7F; }
+
+// Writes into room made at the end of out for the most a text can become,
+// and gives back what it did not use: one resize per text, not per byte.
+class Room {
+public:
+    Room(std::string& out, size_t most) : out_(out), start_(out.size()) {
+        out.resize(start_ + most);
+        p_ = out.data() + start_;
+    }
+    ~Room() { out_.resize(static_cast<size_t>(p_ - out_.data())); }
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+
+    void Put(char c) { *p_++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(p_, text.data(), text.size());
+        p_ += text.size();
+    }
+    void Hex(uint8_t b) {
+        *p_++ = kHexDigits[b >> 4];
+        *p_++ = kHexDigits[b & 0x0F];
+    }
+    void Escaped(uint8_t b) {
+        Put("\\x");
+        Hex(b);
+    }
+
+private:
+    std::string& out_;
+    size_t start_;
+    char* p_;
+};
+
+bool IsPlain(uint8_t b, char quote) {
+    return b >= 0x20 && b < 0x7F && b != '\\' && b != static_cast<uint8_t>(quote);
+}
+
+// The printable escapes; quote, when set, is doubled as CSV wants. A byte
+// becomes at most four.
+void AppendPrintableChars(std::string& out, std::string_view text, char quote) {
+    Room room(out, 4 * text.size());
+    for (size_t i = 0; i < text.size();) {
+        // Runs of plain characters, the common case, go in one copy.
+        size_t plain = i;
+        while (plain < text.size() && IsPlain(static_cast<uint8_t>(text[plain]), quote)) ++plain;
+        if (plain > i) {
+            room.Put(text.substr(i, plain - i));
+            i = plain;
+            continue;
+        }
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            if (b == '\\') room.Put("\\\\");
+            else if (IsControlByte(b)) room.Escaped(b);
+            else if (quote && b == static_cast<uint8_t>(quote)) (room.Put(quote), room.Put(quote));
+            else room.Put(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        const size_t n = Utf8SequenceLength(text, i);
+        if (IsC1Sequence(text, i, n)) {
+            room.Escaped(b);
+            room.Escaped(static_cast<uint8_t>(text[i + 1]));
+        } else if (n == 0 && b <= 0x9F) {
+            room.Escaped(b);  // a lone C1 byte
+        } else {
+            room.Put(text.substr(i, n == 0 ? 1 : n));
+        }
+        i += n == 0 ? 1 : n;
+    }
 }
 
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
+// A byte becomes at most six (\u00NN, \ufffd).
+void AppendJsonChars(std::string& out, std::string_view text) {
+    Room room(out, 6 * text.size());
     for (size_t i = 0; i < text.size();) {
         const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+            room.Put(static_cast<char>(b));
+            ++i;
+            continue;
+        }
         const size_t n = Utf8SequenceLength(text, i);
         if (n == 0) {
-            out += "\\ufffd";
+            room.Put("\\ufffd");
             ++i;
             continue;
         }
         if (n > 1) {
-            out.append(text.substr(i, n));
+            if (IsC1Sequence(text, i, n)) {
+                room.Put("\\u00");
+                room.Hex(static_cast<uint8_t>(text[i + 1]));
+            } else {
+                room.Put(text.substr(i, n));
+            }
             i += n;
             continue;
         }
         switch (b) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"': room.Put("\\\""); break;
+            case '\\': room.Put("\\\\"); break;
+            case '\b': room.Put("\\b"); break;
+            case '\f': room.Put("\\f"); break;
+            case '\n': room.Put("\\n"); break;
+            case '\r': room.Put("\\r"); break;
+            case '\t': room.Put("\\t"); break;
             default:
-                if (b < 0x20 || b == 0x7F) {
-                    out += "\\u00";
-                    AppendHexByte(out, b);
-                } else {
-                    out += static_cast<char>(b);
-                }
+                room.Put("\\u00");
+                room.Hex(b);
         }
         ++i;
     }
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    AppendJsonChars(out, text);
     out += '"';
 }
 
@@ -84,74 +173,151 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
-std::string CsvField(std::string_view text) {
-    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote) return std::string(text);
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-    return out;
-}
+void AppendPrintable(std::string& out, std::string_view text) { AppendPrintableChars(out, text, 0); }
 
 std::string PrintableText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const uint8_t b = static_cast<uint8_t>(c);
-        if (b == '\\') {
-            out += "\\\\";
-        } else if (b < 0x20 || b == 0x7F) {
-            out += "\\x";
-            AppendHexByte(out, b);
-        } else {
-            out += c;
-        }
-    }
+    AppendPrintable(out, text);
     return out;
+}
+
+// Escaping adds no comma, quote or blank, so the raw text decides.
+bool CsvNeedsQuotes(std::string_view text) {
+    if (text.empty()) return false;
+    if (text.front() == ' ' || text.back() == ' ') return true;
+    for (char c : text)
+        if (c == ',' || c == '"') return true;
+    return false;
+}
+
+void AppendCsvChars(std::string& out, std::string_view text) { AppendPrintableChars(out, text, '"'); }
+
+std::string CsvField(std::string_view text) {
+    std::string out;
+    const bool quote = CsvNeedsQuotes(text);
+    if (quote) out += '"';
+    AppendCsvChars(out, text);
+    if (quote) out += '"';
+    return out;
+}
+
+void AppendHex(std::string& out, const uint8_t* data, size_t length) {
+    const size_t at = out.size();
+    out.resize(at + 2 * length);
+    char* p = out.data() + at;
+    for (size_t i = 0; i < length; ++i) {
+        *p++ = kHexDigits[data[i] >> 4];
+        *p++ = kHexDigits[data[i] & 0x0F];
+    }
 }
 
 std::string HexString(const uint8_t* data, size_t length) {
     std::string out;
-    out.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) AppendHexByte(out, data[i]);
+    AppendHex(out, data, length);
     return out;
 }
 
 std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base) {
     std::string out;
-    for (size_t line = 0; line < length; line += 16) {
-        out += indent;
-        const size_t offset = base + line;
-        for (int shift = 28; shift >= 0; shift -= 4) out += kHexDigits[(offset >> shift) & 0x0F];
-        out += "  ";
-        for (size_t i = line; i < line + 16; ++i) {
-            if (i < length) {
-                AppendHexByte(out, data[i]);
-                out += ' ';
-            } else {
-                out += "   ";
+    {
+        constexpr size_t kLine = 8 + 2 + 16 * 3 + 1 + 2 + 16 + 2;
+        Room room(out, (length / 16 + 1) * (indent.size() + kLine));
+        for (size_t line = 0; line < length; line += 16) {
+            room.Put(indent);
+            const size_t offset = base + line;
+            for (int shift = 28; shift >= 0; shift -= 4) room.Put(kHexDigits[(offset >> shift) & 0x0F]);
+            room.Put("  ");
+            for (size_t i = line; i < line + 16; ++i) {
+                if (i < length) {
+                    room.Hex(data[i]);
+                    room.Put(' ');
+                } else {
+                    room.Put("   ");
+                }
+                if (i == line + 7) room.Put(' ');
             }
-            if (i == line + 7) out += ' ';
+            room.Put(" |");
+            for (size_t i = line; i < line + 16 && i < length; ++i)
+                room.Put((data[i] >= 0x20 && data[i] < 0x7F) ? static_cast<char>(data[i]) : '.');
+            room.Put("|\n");
         }
-        out += " |";
-        for (size_t i = line; i < line + 16 && i < length; ++i)
-            out += (data[i] >= 0x20 && data[i] < 0x7F) ? static_cast<char>(data[i]) : '.';
-        out += "|\n";
     }
     return out;
 }
 
+namespace {
+
+// Walks text character by character: fn(bytes, columns) answers false to stop.
+template <class Fn>
+void ForEachColumnStep(std::string_view text, Fn&& fn) {
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            if (!fn(size_t{1}, size_t{1})) return;
+            ++i;
+            continue;
+        }
+        const size_t n = Utf8SequenceLength(text, i);
+        size_t columns = 1;
+        if (n > 0) {
+            utf8proc_int32_t code = 0;
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                             static_cast<utf8proc_ssize_t>(n), &code);
+            columns = static_cast<size_t>(utf8proc_charwidth(code));
+        }
+        if (!fn(n == 0 ? size_t{1} : n, columns)) return;
+        i += n == 0 ? 1 : n;
+    }
+}
+
+}  // namespace
+
 size_t DisplayWidth(std::string_view text) {
     size_t width = 0;
-    for (size_t i = 0; i < text.size(); ++width) {
+    ForEachColumnStep(text, [&](size_t, size_t columns) {
+        width += columns;
+        return true;
+    });
+    return width;
+}
+
+size_t PrintableWidth(std::string_view text) {
+    constexpr size_t kEscape = 4;  // \xNN
+    size_t width = 0;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        if (b < 0x80) {
+            width += b == '\\' ? 2 : IsControlByte(b) ? kEscape : 1;
+            ++i;
+            continue;
+        }
         const size_t n = Utf8SequenceLength(text, i);
+        if (IsC1Sequence(text, i, n)) {
+            width += 2 * kEscape;
+        } else if (n == 0) {
+            width += b <= 0x9F ? kEscape : 1;
+        } else {
+            utf8proc_int32_t code = 0;
+            utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                             static_cast<utf8proc_ssize_t>(n), &code);
+            width += static_cast<size_t>(utf8proc_charwidth(code));
+        }
         i += n == 0 ? 1 : n;
     }
     return width;
+}
+
+size_t PrefixOfWidth(std::string_view text, size_t width) {
+    size_t bytes = 0;
+    size_t used = 0;
+    ForEachColumnStep(text, [&](size_t n, size_t columns) {
+        if (used + columns > width) return false;
+        used += columns;
+        bytes += n;
+        return true;
+    });
+    return bytes;
 }
 
 }  // namespace dumptool

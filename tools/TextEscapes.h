@@ -1,4 +1,7 @@
-// How texts from packets are written in each output format.
+// How texts from packets are written in each output format. Nothing a
+// packet holds reaches the output as a control character: C0 controls,
+// DEL and C1 controls (U+0080 to U+009F, and the lone bytes 0x80 to 0x9F a
+// terminal in 8-bit mode takes for them) are always escaped.
 #pragma once
 
 #include <cstddef>
@@ -8,28 +11,43 @@
 
 namespace dumptool {
 
-// A JSON string literal, quotes included. Control characters, '"' and '\'
-// are escaped; each byte that is not part of a well-formed UTF-8 sequence
-// becomes U+FFFD, written \ufffd.
+// A JSON string literal, quotes included. Control characters (C1 too), '"'
+// and '\' are escaped; each byte that is not part of a well-formed UTF-8
+// sequence becomes U+FFFD, written \ufffd.
 void AppendJsonString(std::string& out, std::string_view text);
 std::string JsonString(std::string_view text);
+// The same without the quotes, for a text written in slices.
+void AppendJsonChars(std::string& out, std::string_view text);
 
-// One CSV field: quoted when it holds a comma, a quote, CR, LF or leading or
-// trailing blanks, with quotes doubled.
-std::string CsvField(std::string_view text);
-
-// For the text format: control bytes and DEL as \xNN, backslash as \\, so
-// that a value stays on its line.
+// For the text, list and CSV formats: every control byte or character as
+// \xNN (a C1 character as its two bytes, \xc2\xNN), backslash as \\, so
+// that a value stays on its line and reads back unambiguously.
+void AppendPrintable(std::string& out, std::string_view text);
 std::string PrintableText(std::string_view text);
 
+// One CSV field of the printable text: quoted when it holds a comma or a
+// quote or has leading or trailing blanks, with quotes doubled (RFC 4180).
+bool CsvNeedsQuotes(std::string_view text);
+// The printable text of a piece of a field, quotes doubled.
+void AppendCsvChars(std::string& out, std::string_view text);
+std::string CsvField(std::string_view text);
+
 // Two lower-case hex digits per byte, nothing between.
+void AppendHex(std::string& out, const uint8_t* data, size_t length);
 std::string HexString(const uint8_t* data, size_t length);
 
 // Lines of "OOOOOOOO  hh hh ... |ascii|", 16 bytes a line, each line
 // prefixed with indent; offsets count from base.
 std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base = 0);
 
-// Code points of well-formed UTF-8, other bytes one each: column widths.
+// Terminal columns of a printable text: two for wide (CJK) characters,
+// none for combining marks, one for any other character and for each byte
+// that is not part of well-formed UTF-8.
 size_t DisplayWidth(std::string_view text);
+// DisplayWidth(PrintableText(text)), without building the text.
+size_t PrintableWidth(std::string_view text);
+// The longest prefix of text, in bytes, that takes at most width columns
+// and ends between two characters.
+size_t PrefixOfWidth(std::string_view text, size_t width);
 
 }  // namespace dumptool

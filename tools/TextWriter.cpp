@@ -1,4 +1,6 @@
-// The text format: a block per entry, the body as an aligned table.
+// The text format: a block per entry, the body as a table aligned by
+// display width. The table is walked twice, once for the column widths and
+// once to print, so no cell is held.
 #include <algorithm>
 
 #include "tools/EntryWriter.h"
@@ -8,9 +10,8 @@ namespace dumptool {
 
 namespace {
 
-std::string Padded(const std::string& text, size_t width) {
-    const size_t w = DisplayWidth(text);
-    return w >= width ? text : text + std::string(width - w, ' ');
+void Pad(Output& out, size_t used, size_t width) {
+    if (used < width) out.Buffer().append(width - used, ' ');
 }
 
 std::string Counted(size_t n, const char* noun) {
@@ -19,19 +20,25 @@ std::string Counted(size_t n, const char* noun) {
 
 class TextWriter final : public EntryWriter {
 public:
-    TextWriter(std::ostream& out, bool hex) : out_(out), hex_(hex) {}
+    TextWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
 
     void BeginFile(const std::string& path) override {
-        out_ << "file " << PrintableText(path) << '\n';
+        out_ << "file ";
+        WritePrintable(out_, path);
+        out_ << '\n';
     }
 
     void Write(const DecodedEntry& entry) override {
         const logformat::Entry& raw = *entry.raw;
         out_ << "\nentry " << raw.index << " at offset " << raw.offset << ", length "
-             << raw.bytes.size() << '\n';
-        if (!entry.note.empty()) out_ << "  not decoded: " << PrintableText(entry.note) << '\n';
-        if (entry.header) WriteHeader(*entry.header);
+             << uint64_t{raw.bytes.size()} << '\n';
+        if (!entry.note.empty()) {
+            out_ << "  not decoded: ";
+            WritePrintable(out_, entry.note);
+            out_ << '\n';
+        }
         if (entry.header) {
+            WriteHeader(*entry.header);
             WriteTable("body", entry.body);
             WriteTable("other body", entry.otherBody);
         }
@@ -39,59 +46,66 @@ public:
     }
 
 private:
-    // In slices, so a large packet never becomes one huge text.
     void WriteBytes(const std::vector<uint8_t>& bytes) {
-        constexpr size_t kSlice = 64 * 1024;
         out_ << "  bytes:\n";
-        for (size_t at = 0; at < bytes.size(); at += kSlice)
-            out_ << HexDump(bytes.data() + at, std::min(kSlice, bytes.size() - at), "    ", at);
+        for (size_t at = 0; at < bytes.size(); at += Output::kSlice / 8)
+            out_ << HexDump(bytes.data() + at, std::min(Output::kSlice / 8, bytes.size() - at), "    ", at);
     }
 
     void WriteHeader(const HeaderValues& header) {
         for (const HeaderItem& item : HeaderItems(header)) {
-            const std::string value = PrintableText(item.text);
-            out_ << "  " << (value.empty() ? item.name : Padded(item.name, 14) + value) << '\n';
+            out_ << "  " << item.name;
+            if (!item.text.empty()) {
+                Pad(out_, std::string_view(item.name).size(), 14);
+                WritePrintable(out_, item.text);
+            }
+            out_ << '\n';
         }
     }
 
-    void WriteTable(const char* title, const std::optional<Table>& table) {
+    void WriteTable(const char* title, const std::optional<BodyTable>& table) {
         if (!table) {
             out_ << "  " << title << ": none\n";
             return;
         }
-        out_ << "  " << title << ": " << Counted(table->fields.size(), "field") << ", "
-             << Counted(table->rows.size(), "row") << '\n';
-        std::vector<std::vector<std::string>> lines;
-        lines.push_back({"No."});
-        for (const std::string& name : table->fields) lines.back().push_back(PrintableText(name));
-        for (size_t r = 0; r < table->rows.size(); ++r) {
-            lines.push_back({std::to_string(r + 1)});
-            for (const std::string& cell : table->rows[r])
-                lines.back().push_back(PrintableText(cell));
-        }
-        std::vector<size_t> widths(table->fields.size() + 1, 0);
-        for (const auto& line : lines)
-            for (size_t c = 0; c < line.size() && c < widths.size(); ++c)
-                widths[c] = std::max(widths[c], DisplayWidth(line[c]));
-        for (const auto& line : lines) {
-            std::string text = "   ";
-            for (size_t c = 0; c < line.size(); ++c) {
-                const bool last = c + 1 == line.size();
-                text += ' ';
-                text += last ? line[c] : Padded(line[c], widths[c]) + ' ';
+        const size_t fields = table->FieldCount();
+        const size_t rows = table->RowCount();
+        out_ << "  " << title << ": " << Counted(fields, "field") << ", " << Counted(rows, "row") << '\n';
+
+        std::vector<size_t> widths(fields + 1, 3);  // "No."
+        widths[0] = std::max<size_t>(3, std::to_string(rows).size());
+        for (size_t c = 0; c < fields; ++c) widths[c + 1] = PrintableWidth(table->FieldName(c));
+        std::string scratch;
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < fields; ++c)
+                widths[c + 1] = std::max(widths[c + 1], PrintableWidth(table->Cell(r, c, scratch)));
+
+        const auto writeLine = [&](std::string_view number, auto&& cellOf) {
+            out_ << "    " << number;
+            size_t used = number.size();
+            for (size_t c = 0; c < fields; ++c) {
+                Pad(out_, used, widths[c] + 2);
+                const std::string_view cell = cellOf(c);
+                WritePrintable(out_, cell);
+                used = c + 1 < fields ? PrintableWidth(cell) : 0;
             }
-            out_ << text << '\n';
+            out_ << '\n';
+        };
+        writeLine("No.", [&](size_t c) { return std::string_view(table->FieldName(c)); });
+        for (size_t r = 0; r < rows; ++r) {
+            const std::string number = std::to_string(r + 1);
+            writeLine(number, [&](size_t c) { return table->Cell(r, c, scratch); });
         }
     }
 
-    std::ostream& out_;
+    Output& out_;
     bool hex_;
 };
 
 }  // namespace
 
-std::unique_ptr<EntryWriter> MakeTextWriter(std::ostream& out, bool hex) {
-    return std::make_unique<TextWriter>(out, hex);
+std::unique_ptr<EntryWriter> MakeTextWriter(Output& out, const WriterSettings& settings) {
+    return std::make_unique<TextWriter>(out, settings);
 }
 
 }  // namespace dumptool

@@ -52,7 +52,36 @@ inline Bytes LoginPacket() {
     return codec::EncodePacket(p);
 }
 
+// A request of function 331101 whose body holds a Chinese name.
+inline Bytes QueryPacket() {
+    codec::Packet p;
+    p.header.functionNo = 331101;
+    codec::BizTable t;
+    t.fields = {{"fund_account", FieldType::Text}, {"client_name", FieldType::Text}, {"note", FieldType::Text}};
+    t.rows = {{"10001", "\xe5\xbc\xa0\xe4\xb8\x89", "ok"}, {"10003", "ab", std::string("\x1b[2J\xc2\x9b", 6)}};
+    p.body = codec::EncodeBody(t, codec::BodyFormat::Biz2);
+    return codec::EncodePacket(p);
+}
+
+// A response of function 1005 without error.
+inline Bytes OrderPacket() {
+    codec::Packet p;
+    p.header.functionNo = 1005;
+    p.header.response = true;
+    codec::BizTable t;
+    t.fields = {{"fund_account", FieldType::Text}, {"price", FieldType::Float}};
+    t.rows = {{"10003", "12.5"}};
+    p.body = codec::EncodeBody(t, codec::BodyFormat::Biz1);
+    return codec::EncodePacket(p);
+}
+
 inline Bytes FilePacket() { return codec::EncodeFileDataPacket({}, Bytes{'h', 'e', 'l', 'l', 'o'}); }
+
+// Entries 0 to 4: login (331100, response, error -1), file data (9999),
+// three bytes that do not decode, query (331101), order (1005, response).
+inline std::vector<Bytes> MixedPackets() {
+    return {LoginPacket(), FilePacket(), {0xAA, 0xBB, 0xCC}, QueryPacket(), OrderPacket()};
+}
 
 inline Bytes Dump(const std::vector<Bytes>& packets) {
     Bytes out;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,7 +166,7 @@ TEST_F(CommlogDumpTest, TextShowsABlockPerEntry) {
     EXPECT_EQ(r.out.find("bytes:"), r.out.rfind("bytes:")) << "only the undecoded entry has bytes";
 }
 
-TEST_F(CommlogDumpTest, CsvHasALinePerBodyRowWithTheEntryRepeated) {
+TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
     const std::string path = samples::WriteFile(
         dir, "small.dat", samples::Dump({samples::FilePacket(), {0xAA, 0xBB, 0xCC}}));
     const Result r = RunTool({"--format", "csv", "--hex", QString::fromStdString(path)});
@@ -182,21 +183,11 @@ TEST_F(CommlogDumpTest, CsvHasALinePerBodyRowWithTheEntryRepeated) {
     const std::string n = std::to_string(samples::FilePacket().size());
     EXPECT_EQ(Lines(r.out),
               (std::vector<std::string>{
-                  "file,index,offset,length,decoded,note,FunctionNo,SenderMark,ReturnCode,PacketMark,"
-                  "IsResponse,Priority,Language,LivingTime,ErrorNo,ErrorInfo,ARInfo,SystemNo,"
-                  "HeaderLength,BizLength,hex,body,row,name,value",
-                  path + ",0,0," + n + ",true,,9999,0,0,0,false,0,0,0,0,,,0,50,5," + fileHex +
-                      ",body,1,FileSize,5",
-                  path + ",1," + std::to_string(5 + samples::FilePacket().size()) +
-                      ",3,false,the packet does not decode,,,,,,,,,,,,,,,aabbcc,,",
+                  "file,entry,offset,length,function,decoded,body,row,field,value",
+                  path + ",0,0," + n + ",9999,true,body,1,FileSize,5",
+                  path + ",0,0," + n + ",9999,true,bytes,,," + fileHex,
+                  path + ",1," + std::to_string(5 + samples::FilePacket().size()) + ",3,,false,bytes,,,aabbcc",
               }));
-
-    const Result login = RunTool({"--format", "csv", QString::fromStdString(Sample())});
-    // A header value with a quote and a line break is one quoted field.
-    EXPECT_NE(login.out.find(",\"say \"\"hi\"\"\n"), std::string::npos);
-    EXPECT_NE(login.out.find(",body,2,fund_account,10002,Fund_Password,******,password,0,pass,\"x,y\",amount,-7\n"),
-              std::string::npos);
-    EXPECT_NE(login.out.find(",otherBody,1,QUERYPWD,******\n"), std::string::npos);
 }
 
 struct Malformed {
@@ -248,8 +239,9 @@ TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithTheUsage) {
         const char* message;
     } cases[] = {
         {{}, "no dump file given"},
-        {{"--format", "xml", QString::fromStdString(path)}, "unknown format 'xml': use text, csv or json"},
-        {{QString::fromStdString(path), "--format"}, "--format needs a value: text, csv or json"},
+        {{"--format", "xml", QString::fromStdString(path)},
+         "--format: unknown format 'xml': use text, list, csv, csv-header or json"},
+        {{QString::fromStdString(path), "--format"}, "--format: 1 required TEXT missing"},
         {{"--secrets", QString::fromStdString(path)}, "unknown option '--secrets'"},
     };
     for (const auto& c : cases) {
@@ -261,8 +253,29 @@ TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithTheUsage) {
     }
     const Result help = RunTool({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("usage: commlog-dump [--format text|csv|json] [--show-secrets] [--hex] FILE...\n", 0), 0u);
+    EXPECT_EQ(help.out.rfind("usage: commlog-dump [OPTION]... FILE...\n", 0), 0u);
     EXPECT_EQ(help.err, "");
+}
+
+// Every program we ship tells the project's one version.
+TEST(Versions, EveryProgramPrintsTheProjectVersion) {
+    const char* binDir = std::getenv("COMMLOG_BIN_DIR");
+    const QString dir = binDir ? QString::fromUtf8(binDir) : QCoreApplication::applicationDirPath();
+    std::vector<const char*> programs = {"commlog-dump", "commlog-host"};
+#ifdef COMMLOG_WITH_BENCH_REPORT
+    programs.push_back("bench_report");
+#endif
+    for (const char* program : programs) {
+        if (!QFileInfo::exists(dir + "/" + program)) {
+            ADD_FAILURE() << program << " is not built in " << dir.toStdString();
+            continue;
+        }
+        QProcess process;
+        process.start(dir + "/" + program, {"--version"});
+        ASSERT_TRUE(process.waitForFinished(30000)) << program;
+        EXPECT_EQ(process.exitCode(), 0) << program;
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(), std::string(program) + " " + COMMLOG_VERSION "\n");
+    }
 }
 
 }  // namespace

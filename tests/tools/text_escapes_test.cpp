@@ -23,23 +23,49 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndReplacesBrokenUtf8) {
         {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                   // surrogate
         {"\xe5\xaf", "\"\\ufffd\\ufffd\""},                              // cut short at the end
         {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},        // above U+10FFFF
+        {"\xc2\x85\xc2\x9f\xc2\xa0", "\"\\u0085\\u009f\xc2\xa0\""},      // C1 controls; U+00A0 kept
+        {"\x9b", "\"\\ufffd\""},                                         // a lone CSI byte
     };
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
 }
 
-TEST(CsvFieldTest, QuotesOnlyWhenNeeded) {
+TEST(CsvFieldTest, QuotesOnlyWhenNeededAndKeepsEachValueOnItsLine) {
     EXPECT_EQ(CsvField("10001"), "10001");
     EXPECT_EQ(CsvField(""), "");
     EXPECT_EQ(CsvField("a,b"), "\"a,b\"");
     EXPECT_EQ(CsvField("say \"hi\""), "\"say \"\"hi\"\"\"");
-    EXPECT_EQ(CsvField("two\nlines"), "\"two\nlines\"");
-    EXPECT_EQ(CsvField("cr\r"), "\"cr\r\"");
+    EXPECT_EQ(CsvField("two\nlines"), "two\\x0alines");
+    EXPECT_EQ(CsvField("cr\r,"), "\"cr\\x0d,\"");
     EXPECT_EQ(CsvField(" padded"), "\" padded\"");
+    EXPECT_EQ(CsvField("back\\slash"), "back\\\\slash");
 }
 
-TEST(PrintableTextTest, KeepsAValueOnItsLine) {
-    EXPECT_EQ(PrintableText(std::string("a\nb\\c\x00", 6)), "a\\x0ab\\\\c\\x00");
-    EXPECT_EQ(PrintableText("\xe5\xaf\x86"), "\xe5\xaf\x86");
+TEST(PrintableTextTest, EscapesEveryControlCharacter) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {std::string("a\nb\\c\x00", 6), "a\\x0ab\\\\c\\x00"},
+        {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+        {"\xe5\xaf\x86", "\xe5\xaf\x86"},                                  // Chinese kept
+        {"\xc2\x85|\xc2\x9b|\xc2\xa0", "\\xc2\\x85|\\xc2\\x9b|\xc2\xa0"},  // C1 as UTF-8; U+00A0 kept
+        {"\x9b" "1m|\x80|\xff", "\\x9b" "1m|\\x80|\xff"},                  // lone C1 bytes; other stray bytes kept
+        {"\xe2\x80\x9b", "\xe2\x80\x9b"},                                  // 0x9B inside a character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PrintableText(c.in), c.out) << c.in;
+        EXPECT_EQ(PrintableWidth(c.in), DisplayWidth(c.out)) << c.in;
+    }
+}
+
+TEST(DisplayWidthTest, CountsTerminalColumns) {
+    EXPECT_EQ(DisplayWidth("abc"), 3u);
+    EXPECT_EQ(DisplayWidth("\xe5\xbc\xa0\xe4\xb8\x89"), 4u);  // two wide characters
+    EXPECT_EQ(DisplayWidth("e\xcc\x81"), 1u);                 // e and a combining accent
+    EXPECT_EQ(DisplayWidth("a\xff"), 2u);                     // a stray byte takes one
+    EXPECT_EQ(PrefixOfWidth("a\xe5\xbc\xa0" "b", 2), 1u);     // never half a character
+    EXPECT_EQ(PrefixOfWidth("a\xe5\xbc\xa0" "b", 3), 4u);
+    EXPECT_EQ(PrefixOfWidth("ab", 9), 2u);
 }
 
 TEST(HexDumpTest, SixteenBytesALineWithOffsetsAndText) {
@@ -62,9 +88,38 @@ TEST(ParseArgsTest, OptionsFilesAndTheEndOfOptions) {
     EXPECT_EQ(p.options.format, Format::Csv);
     EXPECT_EQ(p.options.files, (std::vector<std::string>{"a.dat", "--show-secrets"}));
 
+    // A filter option takes one value: the file after it stays a file.
+    p = ParseArgs({"--field", "a=b=c", "x.dat", "--field=Name=", "--grep", "-", "--errors", "--count", "-"});
+    EXPECT_TRUE(p.error.empty()) << p.error;
+    ASSERT_EQ(p.options.filter.fields.size(), 2u);
+    EXPECT_EQ(p.options.filter.fields[0].name, "a");
+    EXPECT_EQ(p.options.filter.fields[0].value, "b=c");
+    EXPECT_EQ(p.options.filter.fields[1].value, "");
+    EXPECT_EQ(p.options.filter.grep, "-");
+    EXPECT_TRUE(p.options.filter.errors && p.options.count);
+    EXPECT_EQ(p.options.files, (std::vector<std::string>{"x.dat", "-"}));
+
     p = ParseArgs({"--help"});
     EXPECT_TRUE(p.help);
     EXPECT_TRUE(p.error.empty());
+}
+
+TEST(ParseEntryRangeTest, BoundsAndMalformedRanges) {
+    const struct {
+        const char* text;
+        std::optional<std::pair<uint64_t, uint64_t>> range;
+    } cases[] = {
+        {"3-7", {{3, 7}}}, {"5", {{5, 5}}}, {"5-", {{5, UINT64_MAX}}}, {"-4", {{0, 4}}}, {"2-2", {{2, 2}}},
+        {"5-2", std::nullopt}, {"-", std::nullopt}, {"", std::nullopt}, {"a", std::nullopt},
+        {"1-2-3", std::nullopt}, {"+1", std::nullopt}, {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto range = ParseEntryRange(c.text);
+        ASSERT_EQ(range.has_value(), c.range.has_value()) << c.text;
+        if (range) {
+            EXPECT_EQ(std::make_pair(range->first, range->last), *c.range) << c.text;
+        }
+    }
 }
 
 }  // namespace

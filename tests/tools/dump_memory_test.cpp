@@ -1,0 +1,84 @@
+// The most memory commlog-dump takes on big entries: within the largest
+// entry plus a small constant in every format, since each entry's output is
+// written in slices (a hex dump, escapes or a whole line built in memory
+// would be several times the entry).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdlib>
+
+#include "DumpSamples.h"
+
+namespace {
+
+constexpr size_t kCellBytes = 16u << 20;   // control characters: 4 to 6 bytes each printed
+constexpr size_t kEntryBytes = 48u << 20;  // bytes that do not decode: 2 to 5 bytes each printed
+constexpr long kSlackKib = 24 * 1024;
+
+std::string Tool() {
+    const char* binDir = std::getenv("COMMLOG_BIN_DIR");
+    return (binDir ? std::string(binDir) : QCoreApplication::applicationDirPath().toStdString()) + "/commlog-dump";
+}
+
+// Runs commlog-dump with its output to /dev/null: the exit status and its
+// peak resident set in KiB. A forked child (not a vfork) starts from this
+// process's present pages, not from its own peak.
+std::pair<int, long> RunMeasured(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {Tool()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return {-1, 0};
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0)
+        if (errno != EINTR) return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+void Append(codec::Bytes& dump, const codec::Bytes& packet) {
+    logformat::AppendEntry(dump, packet.data(), static_cast<uint32_t>(packet.size()));
+}
+
+// A packet whose one cell is kCellBytes of control characters, then
+// kEntryBytes that do not decode.
+std::string BigDump(const QTemporaryDir& dir) {
+    codec::Bytes dump;
+    {
+        codec::Packet p;
+        p.header.functionNo = 7;
+        codec::BizTable t;
+        t.fields = {{"blob", codec::FieldType::Text}};
+        t.rows = {{std::string(kCellBytes, '\x01')}};
+        p.body = codec::EncodeBody(t, codec::BodyFormat::Biz1);
+        Append(dump, codec::EncodePacket(p));
+    }
+    Append(dump, codec::Bytes(kEntryBytes, 0xEE));
+    return samples::WriteFile(dir, "big.dat", dump);
+}
+
+TEST(DumpMemory, BigEntriesCostTheEntryAndASmallConstantInEveryFormat) {
+    QTemporaryDir dir;
+    const std::string path = BigDump(dir);
+    for (const char* format : {"text", "list", "csv", "csv-header", "json"}) {
+        const auto [status, rss] = RunMeasured({"--format", format, path});
+        EXPECT_EQ(status, 0) << format;
+        EXPECT_LE(rss, long{kEntryBytes / 1024} + kSlackKib) << format << ": " << rss / 1024 << " MiB";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// The filters of commlog-dump, all of which a packet must pass. Cheap tests
+// come first: the entry index and a first look at the function number need
+// no decoding, the function number itself the header, fields and text the
+// bodies.
+#pragma once
+
+#include <optional>
+
+#include "logformat/FunctionPatterns.h"
+#include "tools/DecodedEntry.h"
+#include "tools/EntryDecoder.h"
+#include "tools/Options.h"
+
+namespace dumptool {
+
+class EntryFilter {
+public:
+    explicit EntryFilter(const FilterSpec& spec);
+
+    // The tests that need no decoding: the entry index, and the function
+    // number where the packet holds one (the decoding confirms it).
+    bool PassesBeforeDecoding(const logformat::Entry& entry) const;
+    // The decoding the remaining tests need.
+    Depth Needs() const;
+    // Every test but the index; entry is decoded to Needs() at least.
+    bool Passes(const DecodedEntry& entry) const;
+
+private:
+    bool MatchesFunction(int32_t function) const;
+    bool PassesFields(const DecodedEntry& entry) const;
+    bool PassesGrep(const DecodedEntry& entry) const;
+
+    FilterSpec spec_;
+    std::optional<logformat::FunctionPatterns> functions_;
+};
+
+}  // namespace dumptool
