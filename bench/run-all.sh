@@ -24,7 +24,7 @@ case $mode in
   *) usage ;;
 esac
 
-programs="capture_bench filter_bench display_bench autoroll_bench save_bench memory_bench"
+programs="capture_bench filter_bench display_bench autoroll_bench save_bench memory_bench dump_bench"
 for p in $programs bench_report; do
   if [ ! -x "$bin/$p" ]; then
     echo "run-all: $bin/$p is missing; build the benchmarks first" >&2
@@ -35,6 +35,9 @@ done
 if [ "$mode" = --smoke ]; then
   flags="--benchmark_min_time=0.001"
   report_flags=--smoke
+  # dump_bench reads 2,000 packets instead of 1,000,000.
+  COMMLOG_BENCH_SMOKE=1
+  export COMMLOG_BENCH_SMOKE
 else
   # Interleaved repetitions spread a busy moment of the machine over all
   # figures instead of one.

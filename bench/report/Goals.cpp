@@ -67,6 +67,9 @@ Goal TimeAtMost(std::string label, std::string figure, std::string baseline, dou
     return {Kind::TimeAtMost, std::move(label), std::move(figure), std::move(baseline), limit, {}, {}, {}};
 }
 
+// dump_bench runs each program once per repetition, three repetitions.
+std::string Repeated(std::string_view name) { return Join({name, "/iterations:1/repeats:3/real_time"}); }
+
 Goal Share(std::string label, std::string part, std::string whole) {
     return {Kind::ShareOf, std::move(label), std::move(part), std::move(whole), 0, {}, {}, {}};
 }
@@ -108,6 +111,17 @@ const std::vector<Goal>& Goals() {
             g.push_back({Kind::CounterAtMost, Join({"heap bytes per record beyond a ", size, " B packet"}),
                          Join({"memory.heap_per_record/", size, "/iterations:1"}), {}, 64, "heap_bytes_per_record",
                          {}, {}});
+        g.push_back({Kind::RateAtLeast, "dump --format list vs tcpdump -n, 1,000,000 packets", Repeated("dump.list"),
+                     Repeated("dump.tcpdump_n"), 1, "bytes", {}, {}});
+        for (const char* format : {"csv", "json"})
+            g.push_back({Kind::RateAtLeast, Join({"dump --format ", format, " vs tcpdump -x -n"}), Repeated(Join({"dump.", format})),
+                         Repeated("dump.tcpdump_x"), 3, "bytes", {}, {}});
+        g.push_back({Kind::TimeInfo, "  dump --format text vs tcpdump -x -n", Repeated("dump.text"), Repeated("dump.tcpdump_x"), 0, {},
+                     {}, {}});
+        g.push_back(TimeAtMost("dump --count --function vs --count", Repeated("dump.function"),
+                               Repeated("dump.count"), 1.2));
+        g.push_back({Kind::CounterAtMost, "dump - peak RSS, 1 GB stream minus 100 MB stream",
+                     "dump.stdin_memory/iterations:1/repeats:1/real_time", {}, 4, "rss_growth_mib", {}, {}, "MiB"});
         return g;
     }();
     return goals;
@@ -176,10 +190,10 @@ Line Evaluate(const Goal& goal, const Results& results) {
         case Kind::CounterAtMost: {
             const double* value = CounterOf(*figure, goal.counter);
             if (!value) return Missing(line, Join({"no counter ", goal.counter}));
-            line.value = Format("%.1f B", *value);
+            line.value = Join({Format("%.1f ", *value), goal.unit});
             line.baseline = kNone;
             line.ratio = kNone;
-            line.goal = Format("<= %g B", goal.limit);
+            line.goal = Join({Format("<= %g ", goal.limit), goal.unit});
             Judge(line, *value <= goal.limit);
             break;
         }

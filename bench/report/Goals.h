@@ -28,6 +28,7 @@ struct Goal {
     std::string counter;   // CounterAtMost; RateAtLeast: the bytes per iteration
     std::string figure2;   // DriftAtMost
     std::string baseline2;
+    std::string unit = "B";  // CounterAtMost: the counter's unit
 };
 
 const std::vector<Goal>& Goals();

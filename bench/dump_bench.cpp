@@ -1,0 +1,236 @@
+// commlog-dump as a program over 1,000,000 packets (2,000 in a smoke run),
+// against tcpdump reading the same payloads from a pcap file in the same
+// run: the list against `tcpdump -r F -n` (one line a packet), the CSV and
+// JSON against `tcpdump -r F -x -n` (a hex dump of every byte); --function
+// against --count; and the most memory commlog-dump takes reading 100 MB
+// and 1 GB of entries from a pipe. The files go to COMMLOG_BENCH_DIR.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchMain.h"
+#include "bench/BenchPackets.h"
+#include "host/codec/DumpFormat.h"
+
+extern char** environ;
+
+namespace {
+
+bool Smoke() {
+    const char* smoke = std::getenv("COMMLOG_BENCH_SMOKE");
+    return smoke && *smoke == '1';
+}
+
+std::filesystem::path ScratchDir() {
+    const char* dir = std::getenv("COMMLOG_BENCH_DIR");
+    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+std::string ProgramDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+
+// A thousand different packets of the reference format, 1 to 4 rows of 6 to
+// 10 fields in both body formats, under twenty function numbers.
+std::vector<codec::Bytes> Templates() {
+    std::vector<codec::Bytes> packets;
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t function = i % 20 < 10 ? 331100 + i % 10 : 1000 + i % 10;
+        const auto format = i % 3 == 0 ? codec::BodyFormat::Biz2 : codec::BodyFormat::Biz1;
+        packets.push_back(bench::TablePacket(1 + i % 4, 6 + i % 5, format, function));
+    }
+    return packets;
+}
+
+void Put32Le(std::ofstream& out, uint32_t v) {
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    out.write(b, 4);
+}
+
+// The dump file and a classic pcap of the same packets as raw IP frames,
+// whose first byte tcpdump reads and then gives up on: one line a packet.
+struct Data {
+    std::string dump;
+    std::string pcap;
+    uint64_t dumpBytes = 0;
+    std::vector<codec::Bytes> templates;
+
+    Data() : templates(Templates()) {
+        const size_t packets = Smoke() ? 2000 : 1000000;
+        dump = (ScratchDir() / "dump_bench.dat").string();
+        pcap = (ScratchDir() / "dump_bench.pcap").string();
+        std::ofstream d(dump, std::ios::binary);
+        std::ofstream p(pcap, std::ios::binary);
+        for (uint32_t v : {0xa1b2c3d4u, 0x00040002u, 0u, 0u, 262144u, 101u}) Put32Le(p, v);
+        for (size_t i = 0; i < packets; ++i) {
+            const codec::Bytes& packet = templates[i % templates.size()];
+            const auto size = static_cast<uint32_t>(packet.size());
+            const auto header = dump::EntryHeader(size);
+            d.write(reinterpret_cast<const char*>(header.data()), header.size());
+            d.write(reinterpret_cast<const char*>(packet.data()), size);
+            for (uint32_t v : {static_cast<uint32_t>(1700000000 + i / 1000), static_cast<uint32_t>(i % 1000), size, size})
+                Put32Le(p, v);
+            p.write(reinterpret_cast<const char*>(packet.data()), size);
+            dumpBytes += header.size() + size;
+        }
+        if (!d.flush() || !p.flush()) throw std::runtime_error("dump_bench: cannot write into " + ScratchDir().string());
+    }
+    ~Data() {
+        std::error_code error;
+        std::filesystem::remove(dump, error);
+        std::filesystem::remove(pcap, error);
+    }
+};
+
+Data& Files() {
+    static std::unique_ptr<Data> data;
+    if (!data) {
+        data = std::make_unique<Data>();
+        bench::AtExit([] { data.reset(); });
+    }
+    return *data;
+}
+
+struct Child {
+    pid_t pid = -1;
+    int stdinFd = -1;  // the write end of its standard input, when piped
+};
+
+// Starts a program with its output to /dev/null; with pipeInput, its
+// standard input is a pipe whose write end the caller gets.
+Child Start(const std::vector<std::string>& args, bool pipeInput) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    int fds[2] = {-1, -1};
+    Child child;
+    if (pipeInput) {
+        if (pipe2(fds, O_CLOEXEC) != 0) return child;
+        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeInput) {
+        close(fds[0]);
+        child.stdinFd = fds[1];
+    }
+    return child;
+}
+
+// Waits for the child; its peak resident set in KiB through maxRssKib.
+bool Finish(const Child& child, long* maxRssKib = nullptr) {
+    if (child.pid < 0) return false;
+    int status = 0;
+    rusage usage{};
+    while (wait4(child.pid, &status, 0, &usage) < 0)
+        if (errno != EINTR) return false;
+    if (maxRssKib) *maxRssKib = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Program(benchmark::State& state, std::vector<std::string> args) {
+    Data& data = Files();
+    for (std::string& a : args) {
+        if (a == "DUMP") a = data.dump;
+        if (a == "PCAP") a = data.pcap;
+        if (a == "commlog-dump") a = ProgramDir() + "/commlog-dump";
+    }
+    for (auto _ : state) {
+        if (!Finish(Start(args, false))) {
+            state.SkipWithError((args[0] + " failed").c_str());
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(data.dumpBytes);
+}
+
+// Writes about bytes of entries, cycling through the templates.
+bool Feed(int fd, uint64_t bytes, const std::vector<codec::Bytes>& templates) {
+    std::vector<uint8_t> block;
+    for (const codec::Bytes& packet : templates) dump::AppendEntry(block, packet.data(), static_cast<uint32_t>(packet.size()));
+    for (uint64_t sent = 0; sent < bytes;) {
+        for (size_t at = 0; at < block.size();) {
+            const ssize_t n = write(fd, block.data() + at, block.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            at += static_cast<size_t>(n);
+        }
+        sent += block.size();
+    }
+    return true;
+}
+
+long StreamRssKib(uint64_t bytes, bool& ok) {
+    Data& data = Files();
+    const Child child = Start({ProgramDir() + "/commlog-dump", "--format", "json", "-"}, true);
+    ok = child.stdinFd >= 0 && Feed(child.stdinFd, bytes, data.templates);
+    if (child.stdinFd >= 0) close(child.stdinFd);
+    long rss = 0;
+    ok = Finish(child, &rss) && ok;
+    return rss;
+}
+
+// The peak RSS for a small and a ten times larger stream of the same entries.
+void StreamMemory(benchmark::State& state) {
+    signal(SIGPIPE, SIG_IGN);
+    const uint64_t small = Smoke() ? (2u << 20) : (100u << 20);
+    for (auto _ : state) {
+        bool okSmall = false, okLarge = false;
+        const long rssSmall = StreamRssKib(small, okSmall);
+        const long rssLarge = StreamRssKib(10 * small, okLarge);
+        if (!okSmall || !okLarge) {
+            state.SkipWithError("commlog-dump failed reading standard input");
+            break;
+        }
+        state.counters["rss_small_mib"] = static_cast<double>(rssSmall) / 1024;
+        state.counters["rss_large_mib"] = static_cast<double>(rssLarge) / 1024;
+        state.counters["rss_growth_mib"] = static_cast<double>(rssLarge - rssSmall) / 1024;
+    }
+}
+
+void Register() {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } programs[] = {
+        {"dump.list", {"commlog-dump", "--format", "list", "DUMP"}},
+        {"dump.tcpdump_n", {"tcpdump", "-r", "PCAP", "-n"}},
+        {"dump.csv", {"commlog-dump", "--format", "csv", "DUMP"}},
+        {"dump.json", {"commlog-dump", "--format", "json", "DUMP"}},
+        {"dump.text", {"commlog-dump", "DUMP"}},
+        {"dump.tcpdump_x", {"tcpdump", "-r", "PCAP", "-x", "-n"}},
+        {"dump.count", {"commlog-dump", "--count", "DUMP"}},
+        {"dump.function", {"commlog-dump", "--count", "--function", "331100,1000?", "DUMP"}},
+    };
+    for (const auto& p : programs) {
+        benchmark::RegisterBenchmark(p.name, [args = p.args](benchmark::State& s) { Program(s, args); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3);
+    }
+    benchmark::RegisterBenchmark("dump.stdin_memory", StreamMemory)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(1);
+}
+
+const bool registered = (Register(), true);
+
+}  // namespace
