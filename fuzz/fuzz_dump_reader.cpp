@@ -47,6 +47,17 @@ std::string Framed(const uint8_t* data, size_t size, uint32_t seed, std::vector<
     return error;
 }
 
+// The framer refuses a length over the limit of streams at once; a regular
+// file's reader reads any length it has the bytes for, so for an input this
+// small it says that the length runs past the end: the same entry, offset
+// and length either way.
+bool SameFault(const std::string& framed, const std::string& read) {
+    if (framed == read) return true;
+    const size_t over = framed.find(" exceeds the limit of ");
+    const size_t past = read.find(" runs past the end of the file (");
+    return over != std::string::npos && over == past && framed.compare(0, over, read, 0, past) == 0;
+}
+
 std::string Read(const std::string& path, std::vector<logformat::Entry>& out) {
     logformat::FileReader reader(path);
     logformat::Entry entry;
@@ -71,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string framedError = Framed(data, size, seed, framed);
     const std::string readError = Read(file.path, read);
 
-    FUZZ_REQUIRE(framedError == readError);
+    FUZZ_REQUIRE(SameFault(framedError, readError));
     FUZZ_REQUIRE(framed.size() == read.size());
     // The entries are the input's prefix, encoded again byte for byte.
     std::vector<uint8_t> again;

@@ -1,7 +1,5 @@
 #include "logformat/DumpFormat.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -9,10 +7,6 @@
 namespace logformat {
 
 namespace {
-
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 std::string Where(uint64_t index, uint64_t offset) {
     return "entry " + std::to_string(index) + " at offset " + std::to_string(offset) + ": ";
@@ -23,10 +17,6 @@ std::string Hex2(uint8_t byte) {
     return std::string("0x") + digits[byte >> 4] + digits[byte & 0x0F];
 }
 
-// Packet bytes are read in slices of this size, so a length that lies about a
-// stream costs only the bytes that really arrive.
-constexpr size_t kReadSlice = 1u << 20;
-
 }  // namespace
 
 namespace message {
@@ -35,9 +25,9 @@ std::string BadTag(uint64_t index, uint64_t offset, uint8_t tag) {
     return Where(index, offset) + "tag " + Hex2(tag) + ", expected " + Hex2(kEntryTag);
 }
 
-std::string TooLong(uint64_t index, uint64_t offset, uint32_t length) {
+std::string TooLong(uint64_t index, uint64_t offset, uint32_t length, uint32_t limit) {
     return Where(index, offset) + "length " + std::to_string(length) + " exceeds the limit of " +
-           std::to_string(kMaxPacketLength) + " bytes";
+           std::to_string(limit) + " bytes";
 }
 
 std::string TornHeader(uint64_t index, uint64_t offset, size_t have) {
@@ -79,7 +69,7 @@ void Framer::Feed(const uint8_t* data, size_t length) {
 std::optional<Entry> Framer::Next() {
     if (Failed() || Available() < kEntryHeaderSize) return std::nullopt;
     const uint8_t* head = pending_.data() + consumed_;
-    const uint32_t length = BigEndian32(head + 1);
+    const uint32_t length = EntryLength(head);
     if (Available() - kEntryHeaderSize < length) return std::nullopt;
 
     Entry entry;
@@ -101,7 +91,7 @@ bool Framer::Finish() {
     if (have < kEntryHeaderSize) {
         Fail(message::TornHeader(nextIndex_, offset, have));
     } else {
-        const uint32_t length = BigEndian32(pending_.data() + consumed_ + 1);
+        const uint32_t length = EntryLength(pending_.data() + consumed_);
         Fail(message::PastEnd(nextIndex_, offset, length, have - kEntryHeaderSize, "stream"));
     }
     return false;
@@ -117,7 +107,7 @@ void Framer::CheckHeader() {
         Fail(message::BadTag(nextIndex_, offset, head[0]));
         return;
     }
-    const uint32_t length = BigEndian32(head + 1);
+    const uint32_t length = EntryLength(head);
     if (length > kMaxPacketLength) Fail(message::TooLong(nextIndex_, offset, length));
 }
 
@@ -140,90 +130,6 @@ void Framer::Compact() {
     consumed_ = 0;
     constexpr size_t kKeep = 1 << 20;
     if (pending_.capacity() > kKeep && pending_.capacity() > 4 * pending_.size()) pending_.shrink_to_fit();
-}
-
-// ---- FileReader ----
-
-FileReader::FileReader(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) {
-        Fail(message::CannotOpen(path, errno));
-        return;
-    }
-    struct stat st {};
-    if (fstat(fileno(file_), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            Fail(message::CannotOpen(path, EISDIR));
-            return;
-        }
-        if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
-    }
-}
-
-FileReader::~FileReader() {
-    if (file_) std::fclose(file_);
-}
-
-bool FileReader::Next(Entry& entry) {
-    if (Failed() || !file_) return false;
-    uint8_t head[kEntryHeaderSize];
-    const size_t got = std::fread(head, 1, sizeof head, file_);
-    if (got < sizeof head) {
-        if (std::ferror(file_)) {
-            Fail(message::ReadError(index_, offset_, errno));
-        } else if (got > 0) {
-            Fail(message::TornHeader(index_, offset_, got));
-        }
-        return false;  // got == 0 at end of file: a clean end
-    }
-    if (head[0] != kEntryTag) {
-        Fail(message::BadTag(index_, offset_, head[0]));
-        return false;
-    }
-    const uint32_t length = BigEndian32(head + 1);
-    if (length > kMaxPacketLength) {
-        Fail(message::TooLong(index_, offset_, length));
-        return false;
-    }
-    const uint64_t after = offset_ + kEntryHeaderSize;
-    if (size_ && *size_ >= after && length > *size_ - after) {
-        Fail(message::PastEnd(index_, offset_, length, *size_ - after, "file"));
-        return false;
-    }
-    if (!ReadPacket(entry, length)) return false;
-    entry.index = index_++;
-    entry.offset = offset_;
-    offset_ = after + length;
-    return true;
-}
-
-bool FileReader::ReadPacket(Entry& entry, uint32_t length) {
-    entry.bytes.clear();
-    size_t done = 0;
-    while (done < length) {
-        const size_t want = std::min<size_t>(kReadSlice, length - done);
-        entry.bytes.resize(done + want);
-        const size_t got = std::fread(entry.bytes.data() + done, 1, want, file_);
-        done += got;
-        if (got < want) {
-            entry.bytes.resize(done);
-            if (std::ferror(file_)) {
-                Fail(message::ReadError(index_, offset_, errno));
-            } else {
-                Fail(message::PastEnd(index_, offset_, length, done, "file"));
-            }
-            return false;
-        }
-    }
-    return true;
-}
-
-void FileReader::Fail(std::string message) {
-    error_ = std::move(message);
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
 }
 
 }  // namespace logformat

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +14,8 @@ namespace logformat {
 
 constexpr uint8_t kEntryTag = 0x04;
 constexpr size_t kEntryHeaderSize = 5;
-// Lengths above this are refused before anything is allocated.
+// Lengths above this are refused on streams, where an entry is held whole
+// before its length can be known to be true.
 constexpr uint32_t kMaxPacketLength = 256u * 1024 * 1024;
 
 struct Entry {
@@ -28,6 +29,11 @@ struct Entry {
 inline std::array<uint8_t, kEntryHeaderSize> EntryHeader(uint32_t length) {
     return {kEntryTag, static_cast<uint8_t>(length >> 24), static_cast<uint8_t>(length >> 16),
             static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
+}
+
+// The packet length an entry header holds (its bytes 1 to 4).
+inline uint32_t EntryLength(const uint8_t* header) {
+    return (uint32_t{header[1]} << 24) | (uint32_t{header[2]} << 16) | (uint32_t{header[3]} << 8) | uint32_t{header[4]};
 }
 
 // Appends one encoded entry to out.
@@ -65,10 +71,22 @@ private:
     std::string error_;
 };
 
-// Reads a dump file entry by entry in constant memory (one entry at a time).
+// Reads a dump entry by entry, one entry in memory at a time, from a file
+// or from standard input. A regular file's lengths are checked against the
+// bytes it has, so it may hold any length the format can (up to 2^32 - 1).
+// A stream (standard input, a pipe, a device) cannot be checked before its
+// bytes are held, so there a length above kMaxPacketLength is refused; its
+// packet is read in slices, so a length that lies costs only the bytes
+// that arrive.
 class FileReader {
 public:
-    explicit FileReader(const std::string& path);
+    // maxLength: a lower limit of the reader's user (the replay feed hands
+    // packets on with 32-bit signed lengths).
+    explicit FileReader(const std::string& path, uint32_t maxLength = UINT32_MAX);
+    struct StandardInput {};
+    // Standard input, always read as a stream; the messages say "stream"
+    // where a file's say "file".
+    explicit FileReader(StandardInput);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -80,21 +98,37 @@ public:
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
 
+    // Called before a read on a stream that would wait for bytes (a dump
+    // piped from nc), so a reader's user can write out what it holds.
+    void SetBeforeWait(std::function<void()> beforeWait) { beforeWait_ = std::move(beforeWait); }
+
 private:
+    // Up to n bytes into out; fewer only at the end or on a read error.
+    size_t Read(uint8_t* out, size_t n);
+    bool Refill();
     bool ReadPacket(Entry& entry, uint32_t length);
     void Fail(std::string message);
+    void Close();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool ownsFd_ = true;
+    const char* where_ = "file";
+    uint32_t maxLength_ = UINT32_MAX;
+    std::optional<uint64_t> size_;  // for regular files
+    std::vector<uint8_t> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    int readError_ = 0;
+    std::function<void()> beforeWait_;
     uint64_t index_ = 0;
     uint64_t offset_ = 0;
-    std::optional<uint64_t> size_;  // for regular files
     std::string error_;
 };
 
 // The messages of the reader and the framer, shared so both say the same.
 namespace message {
 std::string BadTag(uint64_t index, uint64_t offset, uint8_t tag);
-std::string TooLong(uint64_t index, uint64_t offset, uint32_t length);
+std::string TooLong(uint64_t index, uint64_t offset, uint32_t length, uint32_t limit = kMaxPacketLength);
 std::string TornHeader(uint64_t index, uint64_t offset, size_t have);
 // where: "file" or "stream".
 std::string PastEnd(uint64_t index, uint64_t offset, uint32_t length, uint64_t left,

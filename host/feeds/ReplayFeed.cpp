@@ -1,5 +1,7 @@
 #include "host/feeds/ReplayFeed.h"
 
+#include "codec/PacketCodec.h"
+
 namespace host {
 
 namespace {
@@ -16,7 +18,8 @@ ReplayFeed::ReplayFeed(std::string path, Sink sink, QObject* parent)
 ReplayFeed::~ReplayFeed() = default;
 
 bool ReplayFeed::Open(std::string& error) {
-    reader_ = std::make_unique<logformat::FileReader>(path_);
+    // The channel hands packets on with 32-bit signed lengths.
+    reader_ = std::make_unique<logformat::FileReader>(path_, static_cast<uint32_t>(codec::kMaxPacketLength));
     if (!reader_->Error().empty()) {
         error = "replay feed: " + reader_->Error();
         reader_.reset();

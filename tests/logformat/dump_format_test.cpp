@@ -110,14 +110,17 @@ struct BadStream {
 
 const Bytes kGood = Encode({{0xAA, 0xBB, 0xCC}});  // 8 bytes
 
-std::vector<BadStream> BadStreams(const char* where) {
+// A regular file's lengths are checked against its size, so a length over
+// the limit of streams is only one the file does not have the bytes for.
+std::vector<BadStream> BadStreams(const char* where, bool regularFile = false) {
     const std::string end = std::string(" runs past the end of the ") + where;
     return {
         {"bad tag", Join({kGood, {0x05, 0, 0, 0, 1, 0}}), 1,
          "entry 1 at offset 8: tag 0x05, expected 0x04"},
         {"bad first tag", {0xFF, 0, 0, 0, 0}, 0, "entry 0 at offset 0: tag 0xFF, expected 0x04"},
         {"over the limit", Join({kGood, {0x04, 0x10, 0, 0, 1}}), 1,
-         "entry 1 at offset 8: length 268435457 exceeds the limit of 268435456 bytes"},
+         regularFile ? "entry 1 at offset 8: length 268435457" + end + " (0 bytes left)"
+                     : "entry 1 at offset 8: length 268435457 exceeds the limit of 268435456 bytes"},
         {"torn header", Join({kGood, {0x04, 0}}), 1, "entry 1 at offset 8: torn header (2 of 5 bytes)"},
         {"past the end", Join({kGood, {0x04, 0, 0, 1, 0x2C}, Seq(12, 0)}), 1,
          "entry 1 at offset 8: length 300" + end + " (12 bytes left)"},
@@ -179,7 +182,7 @@ TEST_F(FileReaderTest, EmptyFileIsACleanEnd) {
 }
 
 TEST_F(FileReaderTest, MalformedFilesTellEntryOffsetAndFault) {
-    for (const BadStream& c : BadStreams("file")) {
+    for (const BadStream& c : BadStreams("file", true)) {
         logformat::FileReader reader(Write("bad.dat", c.bytes));
         logformat::Entry entry;
         size_t taken = 0;
@@ -194,6 +197,30 @@ TEST_F(FileReaderTest, FilesThatCannotBeOpenedSaySo) {
     EXPECT_EQ(logformat::FileReader(missing).Error(), "cannot open " + missing + ": No such file or directory");
     const std::string folder = dir.path().toStdString();
     EXPECT_EQ(logformat::FileReader(folder).Error(), "cannot open " + folder + ": Is a directory");
+}
+
+// What the log window saves, its reader reads back: an entry of more than
+// the 256 MiB a stream may hold is read when the file has its bytes (a
+// sparse file, so the test writes nothing of the kind).
+TEST_F(FileReaderTest, RegularFileEntriesMayExceedTheStreamLimit) {
+    const uint32_t length = logformat::kMaxPacketLength + 4096;
+    const auto header = logformat::EntryHeader(length);
+    const std::string path = Write("big.dat", Join({kGood, Bytes(header.begin(), header.end())}));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kGood.size() + 5 + length)), 0);
+    logformat::FileReader reader(path);
+    logformat::Entry entry;
+    ASSERT_TRUE(reader.Next(entry));
+    ASSERT_TRUE(reader.Next(entry)) << reader.Error();
+    EXPECT_EQ(entry.bytes.size(), length);
+    EXPECT_EQ(entry.offset, kGood.size());
+    EXPECT_FALSE(reader.Next(entry));
+    EXPECT_FALSE(reader.Failed()) << reader.Error();
+
+    // A reader's user may set a lower limit.
+    logformat::FileReader lower(path, 1000);
+    ASSERT_TRUE(lower.Next(entry));
+    EXPECT_FALSE(lower.Next(entry));
+    EXPECT_EQ(lower.Error(), "entry 1 at offset 8: length 268439552 exceeds the limit of 1000 bytes");
 }
 
 // A pipe has no size to check against: the short read itself tells.
