@@ -23,7 +23,7 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
-#include "host/codec/DumpFormat.h"
+#include "logformat/DumpFormat.h"
 
 extern char** environ;
 
@@ -76,7 +76,7 @@ struct Data {
         for (size_t i = 0; i < packets; ++i) {
             const codec::Bytes& packet = templates[i % templates.size()];
             const auto size = static_cast<uint32_t>(packet.size());
-            const auto header = dump::EntryHeader(size);
+            const auto header = logformat::EntryHeader(size);
             d.write(reinterpret_cast<const char*>(header.data()), header.size());
             d.write(reinterpret_cast<const char*>(packet.data()), size);
             for (uint32_t v : {static_cast<uint32_t>(1700000000 + i / 1000), static_cast<uint32_t>(i % 1000), size, size})
@@ -162,7 +162,7 @@ void Program(benchmark::State& state, std::vector<std::string> args) {
 // Writes about bytes of entries, cycling through the templates.
 bool Feed(int fd, uint64_t bytes, const std::vector<codec::Bytes>& templates) {
     std::vector<uint8_t> block;
-    for (const codec::Bytes& packet : templates) dump::AppendEntry(block, packet.data(), static_cast<uint32_t>(packet.size()));
+    for (const codec::Bytes& packet : templates) logformat::AppendEntry(block, packet.data(), static_cast<uint32_t>(packet.size()));
     for (uint64_t sent = 0; sent < bytes;) {
         for (size_t at = 0; at < block.size();) {
             const ssize_t n = write(fd, block.data() + at, block.size() - at);

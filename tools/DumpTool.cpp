@@ -51,23 +51,30 @@ struct Reading {
     Depth depth;
 };
 
+std::unique_ptr<logformat::FileReader> OpenReader(const std::string& path) {
+    if (path == "-") return std::make_unique<logformat::FileReader>(logformat::FileReader::StandardInput{});
+    return std::make_unique<logformat::FileReader>(path);
+}
+
 // Every complete entry is printed before the file's error is told.
 bool DumpFile(const std::string& path, const Reading& reading, Sink& sink, Output& out, std::ostream& err) {
-    logformat::FileReader reader(path);
-    if (reader.Failed()) {
-        err << kProgram << reader.Error() << '\n';
+    const auto reader = OpenReader(path);
+    if (reader->Failed()) {
+        err << kProgram << reader->Error() << '\n';
         return false;
     }
+    // A stream shows each entry as it comes, not when a buffer fills.
+    reader->SetBeforeWait([&out] { out.Flush(); });
     sink.BeginFile(path);
     logformat::Entry entry;
-    while (out.Good() && reader.Next(entry)) {
+    while (out.Good() && reader->Next(entry)) {
         if (!reading.filter.PassesBeforeDecoding(entry)) continue;
         const DecodedEntry decoded = reading.decoder.Decode(entry, reading.depth);
         if (reading.filter.Passes(decoded)) sink.Take(decoded);
     }
-    if (!reader.Failed()) return true;
+    if (!reader->Failed()) return true;
     out.Flush();
-    err << kProgram << path << ": " << reader.Error() << '\n';
+    err << kProgram << path << ": " << reader->Error() << '\n';
     return false;
 }
 

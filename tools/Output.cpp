@@ -18,11 +18,15 @@ Output& Output::operator<<(int64_t n) {
     return *this;
 }
 
+void Output::WriteOut() {
+    if (buffer_.empty()) return;
+    if (out_) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+}
+
 bool Output::Flush() {
-    if (!buffer_.empty()) {
-        if (out_) out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
-    }
+    WriteOut();
+    out_.flush();
     return out_.good();
 }
 

@@ -34,15 +34,19 @@ public:
     Output& operator<<(int64_t n);
 
     std::string& Buffer() { return buffer_; }
-    // Writes the buffer out once it holds a slice.
+    // Writes the buffer out once it holds a slice (to the stream's own
+    // buffer; Flush() goes on through it).
     void Drain() {
-        if (buffer_.size() >= kSlice) Flush();
+        if (buffer_.size() >= kSlice) WriteOut();
     }
-    // False once the stream failed.
+    // Writes everything through to the stream's destination; false once the
+    // stream failed.
     bool Flush();
     bool Good() const { return out_.good(); }
 
 private:
+    void WriteOut();
+
     std::ostream& out_;
     std::string buffer_;
 };

@@ -108,10 +108,10 @@ void AppendPrintableChars(std::string& out, std::string_view text, char quote) {
         if (IsC1Sequence(text, i, n)) {
             room.Escaped(b);
             room.Escaped(static_cast<uint8_t>(text[i + 1]));
-        } else if (n == 0 && b <= 0x9F) {
-            room.Escaped(b);  // a lone C1 byte
+        } else if (n == 0) {
+            room.Escaped(b);  // not UTF-8: a lone C1 byte is a control to a terminal in 8-bit mode
         } else {
-            room.Put(text.substr(i, n == 0 ? 1 : n));
+            room.Put(text.substr(i, n));
         }
         i += n == 0 ? 1 : n;
     }
@@ -296,7 +296,7 @@ size_t PrintableWidth(std::string_view text) {
         if (IsC1Sequence(text, i, n)) {
             width += 2 * kEscape;
         } else if (n == 0) {
-            width += b <= 0x9F ? kEscape : 1;
+            width += kEscape;
         } else {
             utf8proc_int32_t code = 0;
             utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),

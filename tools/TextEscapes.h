@@ -20,8 +20,9 @@ std::string JsonString(std::string_view text);
 void AppendJsonChars(std::string& out, std::string_view text);
 
 // For the text, list and CSV formats: every control byte or character as
-// \xNN (a C1 character as its two bytes, \xc2\xNN), backslash as \\, so
-// that a value stays on its line and reads back unambiguously.
+// \xNN (a C1 character as its two bytes, \xc2\xNN), and so every byte that
+// is not part of well-formed UTF-8; backslash as \\. A value stays on its
+// line, reads back unambiguously, and the output is always valid UTF-8.
 void AppendPrintable(std::string& out, std::string_view text);
 std::string PrintableText(std::string_view text);
 

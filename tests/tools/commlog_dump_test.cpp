@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,12 +21,21 @@ struct Result {
     std::string err;
 };
 
-Result RunTool(const QStringList& args) {
+QString ToolPath() {
     // Every program lands in one folder, so the test's own is a fallback.
     const char* binDir = std::getenv("COMMLOG_BIN_DIR");
     const QString dir = binDir ? QString::fromUtf8(binDir) : QCoreApplication::applicationDirPath();
+    return dir + "/commlog-dump";
+}
+
+// input, when given, is the tool's standard input.
+Result RunTool(const QStringList& args, const std::vector<uint8_t>& input = {}) {
     QProcess process;
-    process.start(dir + "/commlog-dump", args);
+    process.start(ToolPath(), args);
+    if (process.waitForStarted()) {
+        process.write(reinterpret_cast<const char*>(input.data()), static_cast<qint64>(input.size()));
+        process.closeWriteChannel();
+    }
     Result r;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "commlog-dump did not run: " << process.errorString().toStdString();
@@ -143,7 +153,7 @@ TEST_F(CommlogDumpTest, TextShowsABlockPerEntry) {
     const char* expected[] = {
         "entry 0 at offset 0, length " /* + length */,
         "  FunctionNo    331100\n",
-        "  ErrorInfo     say \"hi\"\\x0a\\x01\xff\\x00\n",
+        "  ErrorInfo     say \"hi\"\\x0a\\x01\\xff\\x00\n",
         "  body: 5 fields, 2 rows\n"
         "    No.  fund_account  Fund_Password  password  pass     amount\n"
         "    1    10001         ******         4         visible  5\n"
@@ -203,7 +213,8 @@ TEST_F(CommlogDumpTest, MalformedFilesPrintCompleteEntriesThenTheFault) {
         {"bad tag", {0x05, 0, 0, 0, 1, 0}, "tag 0x05, expected 0x04"},
         {"past the end", {0x04, 0, 0, 1, 0x2C, 1, 2, 3}, "length 300 runs past the end of the file (3 bytes left)"},
         {"torn header", {0x04, 0, 0}, "torn header (3 of 5 bytes)"},
-        {"over the limit", {0x04, 0xFF, 0xFF, 0xFF, 0xFF}, "length 4294967295 exceeds the limit of 268435456 bytes"},
+        // A file may hold any length it has the bytes for.
+        {"longer than the file", {0x04, 0xFF, 0xFF, 0xFF, 0xFF}, "length 4294967295 runs past the end of the file (0 bytes left)"},
     };
     for (const Malformed& c : cases) {
         samples::Bytes bytes = good;
@@ -214,6 +225,61 @@ TEST_F(CommlogDumpTest, MalformedFilesPrintCompleteEntriesThenTheFault) {
         EXPECT_EQ(r.err, "commlog-dump: " + path + ": " + at + c.error + "\n") << c.name;
         EXPECT_EQ(JsonLines(r.out).size(), 1u) << c.name;
     }
+}
+
+// "-" is standard input, read as a stream: the same entries as the file,
+// and the file's messages with "stream" for "file".
+TEST_F(CommlogDumpTest, StandardInputIsReadAsAStream) {
+    const std::string path = Sample();
+    const std::string fromFile = RunTool({"--format", "csv", QString::fromStdString(path)}).out;
+    const samples::Bytes good = samples::Dump({samples::LoginPacket(), samples::FilePacket(), {0xAA, 0xBB, 0xCC}});
+    const Result piped = RunTool({"--format", "csv", "-"}, good);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    std::string expected = fromFile;
+    for (size_t at; (at = expected.find(path)) != std::string::npos;) expected.replace(at, path.size(), "-");
+    EXPECT_EQ(piped.out, expected);
+
+    const std::string at = "entry 3 at offset " + std::to_string(good.size()) + ": ";
+    const struct {
+        samples::Bytes tail;
+        std::string error;
+    } cases[] = {
+        {{0x04, 0, 0, 1, 0x2C, 1, 2, 3}, "length 300 runs past the end of the stream (3 bytes left)"},
+        {{0x04, 0xFF, 0xFF, 0xFF, 0xFF}, "length 4294967295 exceeds the limit of 268435456 bytes"},
+        {{0x04, 0}, "torn header (2 of 5 bytes)"},
+    };
+    for (const auto& c : cases) {
+        samples::Bytes bytes = good;
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const Result r = RunTool({"--count", "-"}, bytes);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "3\n");
+        EXPECT_EQ(r.err, "commlog-dump: -: " + at + c.error + "\n");
+    }
+}
+
+// A dump piped from a live source shows each entry as it comes.
+TEST_F(CommlogDumpTest, StandardInputShowsEachEntryAsItArrives) {
+    QProcess process;
+    process.start(ToolPath(), {"--format", "list", "-"});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray seen;
+    const auto waitFor = [&](const std::string& text) {
+        for (int i = 0; i < 100 && !seen.contains(QByteArray::fromStdString(text)); ++i) {
+            process.waitForReadyRead(100);
+            seen += process.readAllStandardOutput();
+        }
+        return seen.contains(QByteArray::fromStdString(text));
+    };
+    const samples::Bytes first = samples::Dump({samples::FilePacket()});
+    process.write(reinterpret_cast<const char*>(first.data()), static_cast<qint64>(first.size()));
+    EXPECT_TRUE(waitFor("FileSize=5")) << seen.toStdString();
+    const samples::Bytes second = samples::Dump({samples::LoginPacket()});
+    process.write(reinterpret_cast<const char*>(second.data()), static_cast<qint64>(second.size()));
+    EXPECT_TRUE(waitFor("fund_account=10001")) << seen.toStdString();
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 TEST_F(CommlogDumpTest, EveryFileIsReadAndAnyFailureSetsTheStatus) {
@@ -255,6 +321,39 @@ TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("usage: commlog-dump [OPTION]... FILE...\n", 0), 0u);
     EXPECT_EQ(help.err, "");
+}
+
+// The Python example of docs/dump-format.md reads both CSV forms unchanged
+// and answers its question.
+TEST_F(CommlogDumpTest, TheDocumentedPythonExampleReadsTheCsv) {
+    const char* source = std::getenv("COMMLOG_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    QFile doc(QString::fromUtf8(source) + "/docs/dump-format.md");
+    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(doc.readAll());
+    const qsizetype begin = text.indexOf("```python\n");
+    ASSERT_GE(begin, 0) << "no Python example";
+    const qsizetype end = text.indexOf("\n```", begin + 10);
+    ASSERT_GT(end, begin);
+    EXPECT_EQ(text.indexOf("```python\n", end), -1) << "more than one Python example";
+    QFile script(dir.filePath("query.py"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(text.mid(begin + 10, end - begin - 9).toUtf8());
+    script.close();
+
+    const std::string path = samples::WriteFile(dir, "capture.dat", samples::Dump(samples::MixedPackets()));
+    for (const char* format : {"csv", "csv-header"}) {
+        const Result r = RunTool({"--format", format, QString::fromStdString(path)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        QFile out(dir.filePath(format + QString(".csv")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(r.out));
+    }
+    QProcess python;
+    python.start("python3", {script.fileName(), dir.filePath("csv.csv"), dir.filePath("csv-header.csv")});
+    ASSERT_TRUE(python.waitForFinished(60000)) << python.errorString().toStdString();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(python.readAllStandardOutput().toStdString(), "entry 0: error -1\n");
 }
 
 // Every program we ship tells the project's one version.

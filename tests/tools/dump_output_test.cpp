@@ -190,7 +190,7 @@ TEST_F(DumpOutputTest, CsvHasFixedColumnsOnEveryLine) {
                   "file,entry,offset,length,decoded,note,FunctionNo,SenderMark,ReturnCode,PacketMark,"
                   "IsResponse,Priority,Language,LivingTime,ErrorNo,ErrorInfo,ARInfo,SystemNo,"
                   "HeaderLength,BizLength,bodyRows,otherBodyRows,hex",
-                  path + ",0,0,255,true,,331100,-7,1,2,true,200,3,30,-1,\"say \"\"hi\"\"\\x0a\\x01\xff\\x00\","
+                  path + ",0,0,255,true,,331100,-7,1,2,true,200,3,30,-1,\"say \"\"hi\"\"\\x0a\\x01\\xff\\x00\","
                          "grp#12,4,68,157,2,1,",
                   path + ",1,260,59,true,,9999,0,0,0,false,0,0,0,0,,,0,50,5,1,,",
                   path + ",2,324,3,false,the packet does not decode,,,,,,,,,,,,,,,,,aabbcc",

@@ -49,7 +49,8 @@ TEST(PrintableTextTest, EscapesEveryControlCharacter) {
         {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
         {"\xe5\xaf\x86", "\xe5\xaf\x86"},                                  // Chinese kept
         {"\xc2\x85|\xc2\x9b|\xc2\xa0", "\\xc2\\x85|\\xc2\\x9b|\xc2\xa0"},  // C1 as UTF-8; U+00A0 kept
-        {"\x9b" "1m|\x80|\xff", "\\x9b" "1m|\\x80|\xff"},                  // lone C1 bytes; other stray bytes kept
+        {"\x9b" "1m|\x80|\xff", "\\x9b" "1m|\\x80|\\xff"},                // lone bytes, C1 ones included
+        {"\xe5\xaf|\xc0\xaf", "\\xe5\\xaf|\\xc0\\xaf"},                   // cut short, overlong
         {"\xe2\x80\x9b", "\xe2\x80\x9b"},                                  // 0x9B inside a character
     };
     for (const auto& c : cases) {
