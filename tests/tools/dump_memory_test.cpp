@@ -71,7 +71,22 @@ std::string BigDump(const QTemporaryDir& dir) {
     return samples::WriteFile(dir, "big.dat", dump);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(DumpMemory, BigEntriesCostTheEntryAndASmallConstantInEveryFormat) {
+    // The sanitizer's shadow memory and its quarantine of freed blocks are
+    // part of the resident set; the bound is the plain build's.
+    if (kSanitized) GTEST_SKIP() << "resident memory is not comparable under AddressSanitizer";
     QTemporaryDir dir;
     const std::string path = BigDump(dir);
     for (const char* format : {"text", "list", "csv", "csv-header", "json"}) {
