@@ -323,8 +323,8 @@ TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithTheUsage) {
     EXPECT_EQ(help.err, "");
 }
 
-// The Python example of docs/dump-format.md reads both CSV forms unchanged
-// and answers its question.
+// The Python example of docs/dump-format.md reads both CSV forms of the
+// sample dump unchanged and gives the answer the page tells.
 TEST_F(CommlogDumpTest, TheDocumentedPythonExampleReadsTheCsv) {
     const char* source = std::getenv("COMMLOG_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
@@ -341,7 +341,7 @@ TEST_F(CommlogDumpTest, TheDocumentedPythonExampleReadsTheCsv) {
     script.write(text.mid(begin + 10, end - begin - 9).toUtf8());
     script.close();
 
-    const std::string path = samples::WriteFile(dir, "capture.dat", samples::Dump(samples::MixedPackets()));
+    const std::string path = std::string(source) + "/examples/sample.dat";
     for (const char* format : {"csv", "csv-header"}) {
         const Result r = RunTool({"--format", format, QString::fromStdString(path)});
         ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -353,7 +353,7 @@ TEST_F(CommlogDumpTest, TheDocumentedPythonExampleReadsTheCsv) {
     python.start("python3", {script.fileName(), dir.filePath("csv.csv"), dir.filePath("csv-header.csv")});
     ASSERT_TRUE(python.waitForFinished(60000)) << python.errorString().toStdString();
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(python.readAllStandardOutput().toStdString(), "entry 0: error -1\n");
+    EXPECT_EQ(python.readAllStandardOutput().toStdString(), "entry 8: error 0\nentry 9: error 0\n");
 }
 
 // Every program we ship tells the project's one version.
