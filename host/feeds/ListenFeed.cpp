@@ -140,7 +140,7 @@ bool ListenFeed::Read(Connection& c, size_t maxEntries) {
         const QByteArray bytes = socket->read(static_cast<qint64>(kReadBuffer));
         if (bytes.isEmpty()) return false;
         const auto n = static_cast<size_t>(bytes.size());
-        if (n > limits_.pendingBytes - pending_) {
+        if (pending_ + n > limits_.pendingBytes) {
             Report("listen feed: closing the connection from " + c.peer + ": more than " +
                    std::to_string(limits_.pendingBytes) +
                    " bytes would be pending across connections (--max-pending)");
