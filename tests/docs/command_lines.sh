@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The programs keep the conventions of a command-line tool, and their
 # manual pages name every option their --help names.
-#   command_lines.sh BIN_DIR MAN_DIR
+#   command_lines.sh BIN_DIR MAN_DIR VERSION
 set -uo pipefail
-bin=$1 man=$2
+bin=$1 man=$2 version=$3
 
 tmp=$(mktemp -d /tmp/commlog-cli.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
@@ -30,6 +30,10 @@ for program in commlog-host commlog-dump; do
   for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "man $program does not describe $option"
   done
+
+  run "$bin/$program" --version
+  ((status == 0)) && [[ $(cat "$tmp/out") == "$program $version" && ! -s $tmp/err ]] ||
+    fail "$program --version exits $status and says: $(cat "$tmp/out" "$tmp/err")"
 
   run "$bin/$program" --no-such-option
   ((status == 2)) || fail "$program --no-such-option exits $status, not 2"

@@ -79,7 +79,10 @@ touch "$admin/var/lib/dpkg/status" "$admin/var/lib/dpkg/available"
 left() { find "$admin" -path "$admin/var/lib/dpkg" -prune -o \( -type f -o -type l \) -print | sed "s|^$admin||" | sort; }
 quietly "$tmp/dpkg-i.log" dpkg --root="$admin" --force-not-root --force-depends \
   -i "$(deb commlog)" "$(deb commlog-tools)" "$(deb commlog-dev)"
-[[ -L $admin/usr/bin/commlog-host && -x $admin/usr/bin/commlog-dump ]] || fail "dpkg -i installed no programs"
+for program in commlog-host commlog-dump; do
+  [[ $("$admin/usr/bin/$program" --version) == "$program $version" ]] ||
+    fail "the installed $program --version says '$("$admin/usr/bin/$program" --version)'"
+done
 
 # The installed host, started as commlog-host, reads /etc/commlog/filter_log.ini.
 # The dpkg root's /etc lies over the system's in a mount namespace of this
