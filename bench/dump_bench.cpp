@@ -222,7 +222,8 @@ void Register() {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1)
-            ->Repetitions(3);
+            ->Repetitions(3)
+            ->ComputeStatistics("min", bench::Fastest);
     }
     benchmark::RegisterBenchmark("dump.stdin_memory", StreamMemory)
         ->UseRealTime()
