@@ -34,7 +34,7 @@ public:
 private:
     // A text of up to 16 bytes without a NUL, lowered, big-endian and zero
     // padded: comparing keys orders them as comparing the lowered texts.
-    using ShortKey = unsigned __int128;
+    __extension__ typedef unsigned __int128 ShortKey;
     static std::optional<ShortKey> ShortKeyOf(std::string_view text);
     bool HasExact(std::string_view text) const;
 
