@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
 
 namespace {
 
@@ -80,6 +81,17 @@ int main(int argc, char** argv) {
         response.extraSections = {{1, 2, {0xAA}}};
         Write(header, "response_other_body", codec::EncodePacket(response));
         Write(header, "file_data", codec::EncodeFileDataPacket({}, Bytes{'%', 'P', 'D', 'F', 0, 1, 2}));
+
+        // commlog-dump: an options byte, then a dump of these packets.
+        const auto tool = out / "fuzz_dump_tool";
+        Bytes dump = {0x00};
+        for (const Bytes& packet : {codec::EncodePacket(request), codec::EncodePacket(response),
+                                    codec::EncodeFileDataPacket({}, Bytes{1, 2, 3}), Bytes{0xAA, 0x9B}})
+            logformat::AppendEntry(dump, packet.data(), static_cast<uint32_t>(packet.size()));
+        for (uint8_t options : {0x00, 0x19, 0x2A, 0x43, 0x84, 0xB1}) {
+            dump[0] = options;
+            Write(tool, "dump_" + std::to_string(options), dump);
+        }
     } catch (const std::exception& e) {
         std::cerr << "make_fuzz_seeds: " << e.what() << "\n";
         return 1;
