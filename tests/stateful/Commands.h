@@ -1,0 +1,214 @@
+// The commands of a random sequence. Each draws its arguments when it is
+// made, says when it may run, applies itself to the model and to the real
+// plug-in, and then the driver compares the two.
+#pragma once
+
+#include <rapidcheck.h>
+#include <rapidcheck/state.h>
+
+#include <climits>
+#include <ostream>
+
+#include "stateful/Driver.h"
+#include "stateful/Model.h"
+
+namespace stateful {
+
+using Command = rc::state::Command<Model, Driver>;
+
+// Runs a command on the driver and checks the result against the model
+// after the command.
+template <class Derived>
+struct Step : Command {
+    void run(const Model& before, Driver& driver) const override {
+        Model after = before;
+        apply(after);
+        static_cast<const Derived&>(*this).Act(before, driver);
+        driver.Expect(after);
+    }
+};
+
+inline const char* Name(LogFileKind kind) {
+    switch (kind) {
+        case LogFileKind::None: return "dialog";
+        case LogFileKind::Fresh: return "fresh-file";
+        case LogFileKind::Directory: return "a-directory";
+        case LogFileKind::MissingBareName: return "missing-bare-name";
+    }
+    return "";
+}
+
+inline rc::Gen<LogFileKind> AnyLogFile() {
+    return rc::gen::element(LogFileKind::None, LogFileKind::Fresh, LogFileKind::Directory,
+                            LogFileKind::MissingBareName);
+}
+
+inline void RequireVisible(const Model& m) { RC_PRE(m.bound && m.view.visible); }
+
+struct InitCmd : Step<InitCmd> {
+    bool withSwitch = *rc::gen::weightedElement<bool>({{5, true}, {1, false}});
+    LogFileKind logFile = *AnyLogFile();
+    bool withOwner = *rc::gen::arbitrary<bool>();
+    void apply(Model& m) const override { m.Init(withSwitch, logFile, withOwner); }
+    void Act(const Model&, Driver& d) const { RC_ASSERT(d.Init(withSwitch, logFile, withOwner) == withSwitch); }
+    void show(std::ostream& os) const override {
+        os << "Init(" << (withSwitch ? "" : "no switch, ") << "LogFile " << Name(logFile)
+           << (withOwner ? ", owner widget" : "") << ")";
+    }
+};
+
+struct UninitCmd : Step<UninitCmd> {
+    void apply(Model& m) const override { m.Uninit(); }
+    void Act(const Model&, Driver& d) const { d.Uninit(); }
+    void show(std::ostream& os) const override { os << "Uninit"; }
+};
+
+struct DeleteOwnerCmd : Step<DeleteOwnerCmd> {
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.bound && m.owned); }
+    void apply(Model& m) const override { m.Uninit(); }
+    void Act(const Model&, Driver& d) const { d.DeleteOwner(); }
+    void show(std::ostream& os) const override { os << "delete the owner"; }
+};
+
+struct ShowCmd : Step<ShowCmd> {
+    bool withSwitch = *rc::gen::weightedElement<bool>({{5, true}, {1, false}});
+    void apply(Model& m) const override { m.ShowCommForm(withSwitch); }
+    void Act(const Model& before, Driver& d) const {
+        RC_ASSERT(d.ShowCommForm(withSwitch) == (withSwitch && before.bound));
+    }
+    void show(std::ostream& os) const override { os << "ShowCommForm" << (withSwitch ? "" : " without switch"); }
+};
+
+struct HideCmd : Step<HideCmd> {
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.Hide(); }
+    void Act(const Model&, Driver& d) const { d.Hide(); }
+    void show(std::ostream& os) const override { os << "hide"; }
+};
+
+struct SetLogNumCmd : Step<SetLogNumCmd> {
+    bool enabled = *rc::gen::weightedElement<bool>({{4, true}, {1, false}});
+    int32_t count = *rc::gen::element<int32_t>(-5, 0, 1, 2, 3, 5, 10, 50);
+    void apply(Model& m) const override { m.SetLogNum(enabled, count); }
+    void Act(const Model&, Driver& d) const { d.SetLogNum(enabled, count); }
+    void show(std::ostream& os) const override {
+        os << "SetLogNum(" << (enabled ? "on" : "off") << ", " << count << ")";
+    }
+};
+
+struct SetLogFileCmd : Step<SetLogFileCmd> {
+    LogFileKind kind = *AnyLogFile();
+    void checkPreconditions(const Model& m) const override { RC_PRE(m.bound); }
+    void apply(Model& m) const override { m.SetLogFile(kind); }
+    void Act(const Model&, Driver& d) const { d.SetLogFile(kind); }
+    void show(std::ostream& os) const override { os << "SetLogFile(" << Name(kind) << ")"; }
+};
+
+// A packet through the comm callback: one of the catalogue, possibly with
+// trailing bytes, bytes no unpacker knows (0 to 8 of them), a negative
+// length, or a catalogue packet whose copy cannot be allocated.
+struct DeliverCmd : Step<DeliverCmd> {
+    enum Kind { Known, Unknown, NegativeLength, CopyFails };
+    Kind kind = *rc::gen::weightedElement<Kind>({{12, Known}, {2, Unknown}, {1, NegativeLength}, {1, CopyFails}});
+    int spec = *rc::gen::inRange<int>(0, static_cast<int>(Packets().size()));
+    std::vector<uint8_t> extra = *rc::gen::container<std::vector<uint8_t>>(
+        *rc::gen::inRange<size_t>(0, kind == Unknown ? 9 : 3), rc::gen::inRange<uint8_t>(0, 0x53));
+
+    Entry Packet() const {
+        Entry entry;
+        if (kind != Unknown) {
+            entry.bytes = PacketBytes(spec);
+            entry.spec = spec;
+        }
+        entry.bytes.insert(entry.bytes.end(), extra.begin(), extra.end());
+        entry.empty = kind == CopyFails;
+        return entry;
+    }
+    int32_t Length() const { return kind == NegativeLength ? -4 : static_cast<int32_t>(Packet().bytes.size()); }
+    void apply(Model& m) const override {
+        Entry entry = Packet();
+        if (kind == CopyFails) entry.bytes.clear();
+        m.Deliver(entry, Length());
+    }
+    void Act(const Model&, Driver& d) const { d.Deliver(Packet().bytes, Length(), kind == CopyFails); }
+    void show(std::ostream& os) const override {
+        const char* names[] = {"packet", "unknown bytes", "negative length", "copy fails"};
+        os << "deliver " << names[kind];
+        if (kind != Unknown) os << " #" << spec << " (fn " << Packets()[static_cast<size_t>(spec)].header.functionNo << ")";
+        os << ", " << Packet().bytes.size() << " bytes";
+    }
+};
+
+struct ClickCmd : Step<ClickCmd> {
+    Button button = *rc::gen::element(Button::Head, Button::Up, Button::Down, Button::Last, Button::Clear,
+                                      Button::Switch, Button::Switch);
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.Click(button); }
+    void Act(const Model&, Driver& d) const { d.Click(button); }
+    void show(std::ostream& os) const override {
+        const char* names[] = {"headbtn", "upbtn", "downbtn", "lastbtn", "clearbtn", "Switchbtn"};
+        os << "click " << names[static_cast<int>(button)];
+    }
+};
+
+struct JumpCmd : Step<JumpCmd> {
+    struct Text {
+        const char* text;
+        int32_t number;
+    };
+    Text jump = *rc::gen::element<Text>(
+        Text{"", 0}, Text{"0", 0}, Text{"1", 1}, Text{"2", 2}, Text{"3", 3}, Text{"7", 7}, Text{"-5", -5},
+        Text{"+2", 2}, Text{" 3 ", 3}, Text{"abc", 0}, Text{"3x", 0}, Text{"1e2", 0}, Text{"99999999999", 0},
+        Text{"2147483647", INT32_MAX}, Text{"-2147483648", INT32_MIN});
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.Jump(jump.number); }
+    void Act(const Model&, Driver& d) const { d.Jump(jump.text); }
+    void show(std::ostream& os) const override { os << "jump to \"" << jump.text << "\""; }
+};
+
+struct AutoRollCmd : Step<AutoRollCmd> {
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.ToggleAutoRoll(); }
+    void Act(const Model&, Driver& d) const { d.ToggleAutoRoll(); }
+    void show(std::ostream& os) const override { os << "toggle atutoroll"; }
+};
+
+struct SaveCmd : Step<SaveCmd> {
+    Answer answer = *rc::gen::weightedElement<Answer>(
+        {{6, Answer::File}, {1, Answer::Cancel}, {1, Answer::Blank}, {1, Answer::Directory}});
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.Save(answer); }
+    void Act(const Model&, Driver& d) const { d.Save(answer); }
+    void show(std::ostream& os) const override {
+        const char* names[] = {"cancel", "blank name", "a file", "a directory"};
+        os << "click savebtn (dialog answers " << names[static_cast<int>(answer)] << ")";
+    }
+};
+
+// Selects grid rows and presses C with Ctrl, or with another combination.
+struct CopyCmd : Step<CopyCmd> {
+    int top = *rc::gen::inRange(0, 14);
+    int span = *rc::gen::inRange(0, 4);
+    Qt::KeyboardModifiers mods = *rc::gen::weightedElement<Qt::KeyboardModifiers>(
+        {{6, Qt::ControlModifier},
+         {1, Qt::ControlModifier | Qt::ShiftModifier},
+         {1, Qt::ControlModifier | Qt::AltModifier},
+         {1, Qt::NoModifier}});
+
+    // Grid rows 1 to rows - 1 hold data; top 0 selects nothing.
+    std::optional<std::pair<int, int>> Rows(const Model& m) const {
+        const int last = m.view.grid.rows - 1;
+        if (top == 0 || top > last) return std::nullopt;
+        return std::pair{top, std::min(top + span, last)};
+    }
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.Copy(Rows(m), mods == Qt::ControlModifier); }
+    void Act(const Model& before, Driver& d) const { d.Copy(Rows(before), mods); }
+    void show(std::ostream& os) const override {
+        os << "select rows " << top << ".." << top + span << ", press C"
+           << (mods & Qt::ControlModifier ? " +Ctrl" : "") << (mods & Qt::ShiftModifier ? " +Shift" : "")
+           << (mods & Qt::AltModifier ? " +Alt" : "");
+    }
+};
+
+}  // namespace stateful

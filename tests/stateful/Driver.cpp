@@ -1,0 +1,240 @@
+#include "stateful/Driver.h"
+
+#include <rapidcheck.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "cominfo/RecordStore.h"
+#include "module/Module.h"
+#include "platform/CommandLine.h"
+#include "platform/SaveDialog.h"
+
+namespace stateful {
+
+namespace {
+
+// Answers the save dialog with what the driver was told to answer.
+class AnsweredDialog final : public platform::SaveDialog {
+public:
+    explicit AnsweredDialog(const std::optional<std::string>& answer) : answer_(answer) {}
+    std::optional<std::string> Execute() override { return answer_; }
+
+private:
+    const std::optional<std::string>& answer_;
+};
+
+const char* ButtonName(Button button) {
+    switch (button) {
+        case Button::Head: return "headbtn";
+        case Button::Up: return "upbtn";
+        case Button::Down: return "downbtn";
+        case Button::Last: return "lastbtn";
+        case Button::Clear: return "clearbtn";
+        case Button::Switch: return "Switchbtn";
+    }
+    return "";
+}
+
+std::string Text(const QVariant& value) { return value.toString().toStdString(); }
+
+// One line per box, "caption|text|flags"; an expected text "*" takes the shown one.
+std::vector<std::string> Lines(const std::vector<fake::Message>& shown, const std::vector<Message>& expected) {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::string text = expected[i].text == "*" && i < shown.size() ? shown[i].text : expected[i].text;
+        lines.push_back(expected[i].caption + "|" + text + "|" + std::to_string(expected[i].flags));
+    }
+    return lines;
+}
+
+std::vector<std::string> Lines(const std::vector<fake::Message>& shown) {
+    std::vector<std::string> lines;
+    for (const fake::Message& m : shown) lines.push_back(m.caption + "|" + m.text + "|" + std::to_string(m.flags));
+    return lines;
+}
+
+}  // namespace
+
+Driver::Driver() {
+    platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+    host_.pool.factory = [this](std::string_view name) { return script_.Make(name); };
+    Register(script_);
+    QGuiApplication::clipboard()->setText(kClipboardBefore);
+}
+
+Driver::~Driver() {
+    module::Uninit();
+    delete owner_;
+    platform::SetCommandLineForTest(std::nullopt);
+}
+
+std::string Driver::PathOf(LogFileKind kind) const {
+    const std::string root = dir_.path().toStdString();
+    switch (kind) {
+        case LogFileKind::None: return "";
+        case LogFileKind::Fresh: return root + "/logs/comm.dat";
+        case LogFileKind::Directory: return root;
+        case LogFileKind::MissingBareName: return "commlog-state-test-missing.dat";
+    }
+    return "";
+}
+
+std::string Driver::FileOf(const std::string& key) const {
+    return key == kConfiguredFile ? PathOf(LogFileKind::Fresh) : dir_.path().toStdString() + "/chosen.dat";
+}
+
+bool Driver::Init(bool withSwitch, LogFileKind logFile, bool withOwner) {
+    platform::SetCommandLineForTest(
+        withSwitch ? std::vector<std::string>{"/usr/bin/host", "-NetTap"} : std::vector<std::string>{"/usr/bin/host"});
+    host_.config.values["LogFile"] = Variant(PathOf(logFile));
+    const bool fresh = !module::frmComminfo;
+    if (withOwner && !owner_) owner_ = new QWidget;
+    const bool ok = module::Init(withOwner ? owner_.data() : nullptr, &host_);
+    if (fresh && module::frmComminfo)
+        module::frmComminfo->SaveDialog1 = std::make_unique<AnsweredDialog>(dialogAnswer_);
+    platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+    return ok;
+}
+
+void Driver::Uninit() { module::Uninit(); }
+
+void Driver::DeleteOwner() { delete owner_; }
+
+bool Driver::ShowCommForm(bool withSwitch) {
+    if (!withSwitch) platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host"});
+    const bool shown = module::ShowCommForm();
+    platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+    return shown;
+}
+
+void Driver::Hide() { Window()->hide(); }
+
+void Driver::SetLogNum(bool enabled, int32_t count) { module::SetLogNum(enabled, count); }
+
+void Driver::SetLogFile(LogFileKind kind) { module::frmComminfo->SetLogFile(PathOf(kind)); }
+
+void Driver::Deliver(const std::vector<uint8_t>& bytes, int32_t length, bool failCopy) {
+    static const uint8_t kNoBytes[1] = {0};
+    const void* data = bytes.empty() ? kNoBytes : bytes.data();
+    RecordStore::ZeroedAllocator previous = nullptr;
+    if (failCopy) previous = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    host_.comm.Deliver(data, length);
+    if (failCopy) RecordStore::SetAllocatorForTest(previous);
+}
+
+QWidget* Driver::Window() const {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == "frmComminfo") return top;
+    return nullptr;
+}
+
+template <class T>
+T* Driver::Control(const char* name) const {
+    QWidget* window = Window();
+    RC_ASSERT(window != nullptr);
+    T* control = window->findChild<T*>(name);
+    RC_ASSERT(control != nullptr);
+    return control;
+}
+
+void Driver::Click(Button button) { QTest::mouseClick(Control<QPushButton>(ButtonName(button)), Qt::LeftButton); }
+
+void Driver::Jump(const std::string& text) {
+    Control<QLineEdit>("moveto")->setText(QString::fromStdString(text));
+    QTest::mouseClick(Control<QPushButton>("mvbtn"), Qt::LeftButton);
+}
+
+void Driver::ToggleAutoRoll() { Control<QCheckBox>("atutoroll")->click(); }
+
+void Driver::Save(Answer answer) {
+    switch (answer) {
+        case Answer::Cancel: dialogAnswer_.reset(); break;
+        case Answer::Blank: dialogAnswer_ = "   "; break;
+        case Answer::File: dialogAnswer_ = FileOf(kChosenFile); break;
+        case Answer::Directory: dialogAnswer_ = dir_.path().toStdString(); break;
+    }
+    QTest::mouseClick(Control<QPushButton>("savebtn"), Qt::LeftButton);
+}
+
+void Driver::Copy(std::optional<std::pair<int, int>> rows, Qt::KeyboardModifiers mods) {
+    auto* grid = Control<QTableView>("StringGrid1");
+    QAbstractItemModel* model = grid->model();
+    grid->selectionModel()->clearSelection();
+    if (rows) {
+        // Grid row 0 is the header; the view's rows start at grid row 1.
+        const QItemSelection range(model->index(rows->first - 1, 0),
+                                   model->index(rows->second - 1, model->columnCount() - 1));
+        grid->selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
+    }
+    QTest::keyClick(grid, Qt::Key_C, mods);
+}
+
+View Driver::ReadView() const {
+    View view;
+    QWidget* window = Window();
+    view.visible = window->isVisible();
+    view.autoRoll = Control<QCheckBox>("atutoroll")->isChecked();
+    view.switchEnabled = Control<QPushButton>("Switchbtn")->isEnabled();
+    view.counter = Control<QLabel>("countpos")->text().toStdString();
+    for (size_t i = 0; i < kValueLabels.size(); ++i)
+        view.labels[i] = Control<QLabel>(kValueLabels[i])->text().toStdString();
+    auto* grid = Control<QTableView>("StringGrid1");
+    const QAbstractItemModel* model = grid->model();
+    view.grid.Resize(grid->property("ColCount").toInt(), grid->property("RowCount").toInt());
+    RC_ASSERT(model->columnCount() == view.grid.cols);
+    RC_ASSERT(model->rowCount() == view.grid.rows - 1);
+    for (int c = 0; c < view.grid.cols; ++c) {
+        view.grid.Set(c, 0, Text(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)));
+        for (int r = 1; r < view.grid.rows; ++r) view.grid.Set(c, r, Text(model->data(model->index(r - 1, c))));
+    }
+    return view;
+}
+
+void Driver::ExpectStore(const TfrmComminfo& form, const Model& model) const {
+    RC_ASSERT(form.FRecords.Count() == static_cast<int32_t>(model.records.size()));
+    for (int32_t i = 0; i < form.FRecords.Count(); ++i) {
+        const Entry& expected = model.records[static_cast<size_t>(i)];
+        const PacketRecord* record = form.FRecords.At(i);
+        RC_ASSERT((record == nullptr) == expected.empty);
+        if (record) RC_ASSERT(std::vector<uint8_t>(record->Data, record->Data + record->Size) == expected.bytes);
+    }
+    RC_ASSERT(form.FCurIndex == model.curIndex);
+    RC_ASSERT(form.FMaxRecords == model.maxRecords);
+    RC_ASSERT(form.FLogEnabled == model.logEnabled);
+}
+
+void Driver::Expect(const Model& model) const {
+    RC_ASSERT((Window() != nullptr) == model.bound);
+    RC_ASSERT((module::frmComminfo != nullptr) == model.bound);
+    if (model.bound) {
+        ExpectStore(*module::frmComminfo, model);
+        const View view = ReadView();
+        RC_ASSERT(view.visible == model.view.visible);
+        RC_ASSERT(view.autoRoll == model.view.autoRoll);
+        RC_ASSERT(view.switchEnabled == model.view.switchEnabled);
+        RC_ASSERT(view.counter == model.view.counter);
+        RC_ASSERT(view.labels == model.view.labels);
+        RC_ASSERT(view.grid.cols == model.view.grid.cols);
+        RC_ASSERT(view.grid.rows == model.view.grid.rows);
+        RC_ASSERT(view.grid.cells == model.view.grid.cells);
+    }
+    RC_ASSERT(QGuiApplication::clipboard()->text().toStdString() == model.clipboard);
+    RC_ASSERT(Lines(messages_.messages) == Lines(messages_.messages, model.messages));
+    for (const auto& [key, bytes] : model.files) {
+        QFile file(QString::fromStdString(FileOf(key)));
+        RC_ASSERT(file.open(QIODevice::ReadOnly));
+        const QByteArray read = file.readAll();
+        RC_ASSERT(std::vector<uint8_t>(read.begin(), read.end()) == bytes);
+    }
+}
+
+}  // namespace stateful

@@ -1,0 +1,33 @@
+// Random sequences of what a host and a user do to the plug-in, checked
+// against the model after every command and shrunk to the fewest commands
+// that show a disagreement. RC_PARAMS sets the seed and the number of
+// sequences (ctest fixes both; ./run soak draws a seed and runs longer).
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include "stateful/Commands.h"
+
+namespace stateful {
+namespace {
+
+// Every sequence starts as a host usually leaves the plug-in: bound, capture
+// on with the default capacity, the window shown, the save dialog in use.
+RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
+    Model model;
+    Driver driver;
+    model.Init(true, LogFileKind::None, false);
+    RC_ASSERT(driver.Init(true, LogFileKind::None, false));
+    model.SetLogNum(true, 10);
+    driver.SetLogNum(true, 10);
+    model.ShowCommForm(true);
+    RC_ASSERT(driver.ShowCommForm(true));
+    driver.Expect(model);
+    rc::state::check(model, driver,
+                     rc::state::gen::execOneOfWithArgs<InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, HideCmd,
+                                                       SetLogNumCmd, SetLogFileCmd, DeliverCmd, DeliverCmd,
+                                                       DeliverCmd, ClickCmd, ClickCmd, JumpCmd, AutoRollCmd,
+                                                       SaveCmd, CopyCmd>());
+}
+
+}  // namespace
+}  // namespace stateful
