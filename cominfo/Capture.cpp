@@ -34,6 +34,10 @@ void TfrmComminfo::ReleaseUnpackers() {
     FPacketUnpacker = nullptr;
     FBiz1Unpacker = nullptr;
     FBiz2Unpacker = nullptr;
+    // The other body lived in the header unpacker just handed back.
+    FOtherBody = nullptr;
+    FOtherBodyLen = 0;
+    FUnpackerHoldsShown = false;
 }
 
 void TfrmComminfo::FormDestroy() {
