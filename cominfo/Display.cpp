@@ -159,14 +159,16 @@ void TfrmComminfo::ShowRecord(int32_t index) {
 void TfrmComminfo::ShowOtherBody(int32_t index) {
     const PacketRecord* record = BeginShowing(index);
     if (!record) return;
+    const PacketRecord shown{FShownPacket.data(), static_cast<int32_t>(FShownPacket.size())};
+    const PacketRecord& source = FShownPacket.empty() ? *record : shown;
     if (!FUnpackerHoldsShown) {
-        // Capture has unpacked newer packets since the record was shown; the
-        // other body pointer is gone with them. Unpack the shown packet again.
+        // Capture or a second Init has moved the header unpacker off the
+        // packet shown; the other body pointer went with it. Unpack the kept
+        // copy again, or, when none is kept, the record the counter names.
         FOtherBody = nullptr;
         FOtherBodyLen = 0;
-        if (FShownPacket.empty()) return;
-        FPacketUnpacker->Unpack(FShownPacket.data(), static_cast<int32_t>(FShownPacket.size()));
-        FUnpackerHoldsShown = true;
+        FPacketUnpacker->Unpack(source.Data, source.Size);
+        FUnpackerHoldsShown = !FShownPacket.empty();
         AskOtherBody();
     }
     ShowPacketHeader(*FPacketUnpacker);
@@ -183,8 +185,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
         ShowFileSizeLayout(FPacketUnpacker->GetBizLength());
         return;
     }
-    const PacketRecord shown{FShownPacket.data(), static_cast<int32_t>(FShownPacket.size())};
-    FillBodyTable(*unpacker, FShownPacket.empty() ? *record : shown, FOtherBodyLen);
+    FillBodyTable(*unpacker, source, FOtherBodyLen);
 }
 
 void TfrmComminfo::ShowFileSizeLayout(int32_t bizLength) {
