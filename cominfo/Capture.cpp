@@ -84,7 +84,15 @@ void TfrmComminfo::SetMaxRecords(int32_t count) {
     }
 }
 
-void TfrmComminfo::EmptyStore() { FRecords.ReleaseAll(); }
+// Nothing of a released record may come back on screen: the kept copy of
+// the packet on display and its other body go with the records.
+void TfrmComminfo::EmptyStore() {
+    FRecords.ReleaseAll();
+    FShownPacket.clear();
+    FOtherBody = nullptr;
+    FOtherBodyLen = 0;
+    FUnpackerHoldsShown = false;
+}
 
 void TfrmComminfo::SetLogFile(const std::string& path) {
     FLogFile.clear();
