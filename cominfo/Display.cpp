@@ -211,8 +211,10 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
         StringGrid1->SetCells(i + 1, 0, body.GetField(Variant(i))->GetName());
 
     // The mask test per column, redone only when a column's name changes.
+    // Its own type, not char, whose sign differs between platforms.
+    enum class Mask : uint8_t { Untested, Plain, Masked };
     std::vector<std::string> lastName;
-    std::vector<char> lastMasked;
+    std::vector<Mask> lastMasked;
     body.First();
     int32_t row = 0;
     while (!body.Eof()) {
@@ -221,18 +223,18 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
         const int32_t count = body.GetFieldCount();
         if (static_cast<int32_t>(lastName.size()) < count) {
             lastName.resize(static_cast<size_t>(count));
-            lastMasked.resize(static_cast<size_t>(count), -1);
+            lastMasked.resize(static_cast<size_t>(count), Mask::Untested);
         }
         for (int32_t j = 0; j < count; ++j) {
             const auto slot = static_cast<size_t>(j);
             std::string name = body.GetField(Variant(j))->GetName();
-            if (lastMasked[slot] < 0 || lastName[slot] != name) {
+            if (lastMasked[slot] == Mask::Untested || lastName[slot] != name) {
                 lastName[slot] = name;
-                lastMasked[slot] = IsMasked(name) ? 1 : 0;
+                lastMasked[slot] = IsMasked(name) ? Mask::Masked : Mask::Plain;
             }
             // The name is not needed past the lookup: moved, not copied, as the key.
             IBizField* field = body.GetField(Variant(std::move(name)));
-            StringGrid1->SetCellValue(j + 1, row, logformat::CellValue(*field, lastMasked[slot] != 0));
+            StringGrid1->SetCellValue(j + 1, row, logformat::CellValue(*field, lastMasked[slot] == Mask::Masked));
         }
         body.Next();
     }
