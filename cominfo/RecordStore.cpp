@@ -4,7 +4,14 @@ namespace {
 constexpr size_t kFirstRingSize = 16;
 }  // namespace
 
-RecordStore::~RecordStore() { ReleaseAll(); }
+RecordStore::RecordStore() : slots_(NewRing(kFirstRingSize)), capacity_(kFirstRingSize) {
+    if (!slots_) throw std::bad_alloc();
+}
+
+RecordStore::~RecordStore() {
+    for (size_t i = 0; i < count_; ++i) Release(slots_[Position(i)]);
+    ::operator delete(slots_);
+}
 
 const PacketRecord* RecordStore::At(int32_t index) const {
     if (index < 0 || index >= Count()) return nullptr;
@@ -14,11 +21,19 @@ const PacketRecord* RecordStore::At(int32_t index) const {
 
 // Doubling keeps appends amortised O(1); the entries are laid out again
 // from position 0.
-void RecordStore::Grow() {
-    std::vector<PacketRecord> bigger(slots_.empty() ? kFirstRingSize : slots_.size() * 2);
+bool RecordStore::TryGrow() {
+    PacketRecord* bigger = NewRing(capacity_ * 2);
+    if (!bigger) return false;
     for (size_t i = 0; i < count_; ++i) bigger[i] = slots_[Position(i)];
-    slots_.swap(bigger);
+    ::operator delete(slots_);
+    slots_ = bigger;
+    capacity_ *= 2;
     head_ = 0;
+    return true;
+}
+
+void RecordStore::MakeRoom() {
+    if (!TryGrow()) ReleaseOldest();
 }
 
 void RecordStore::ReleaseNewest() {
@@ -29,9 +44,15 @@ void RecordStore::ReleaseNewest() {
 
 void RecordStore::ReleaseAll() {
     for (size_t i = 0; i < count_; ++i) Release(slots_[Position(i)]);
-    std::vector<PacketRecord>().swap(slots_);
     head_ = 0;
     count_ = 0;
+    if (capacity_ == kFirstRingSize) return;
+    // A smaller ring when one can be had; otherwise the big one, now empty.
+    if (PacketRecord* first = NewRing(kFirstRingSize)) {
+        ::operator delete(slots_);
+        slots_ = first;
+        capacity_ = kFirstRingSize;
+    }
 }
 
 RecordStore::ZeroedAllocator RecordStore::SetAllocatorForTest(ZeroedAllocator allocator) {

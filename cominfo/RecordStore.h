@@ -2,13 +2,13 @@
 // the oldest. An entry holds a record or is empty (its copy could not be
 // allocated). Entries sit in a ring, so eviction at the front and trimming
 // at the back are O(1) and a full store appends without allocating slots.
+// The ring and the copies come from one allocator.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <vector>
 
 struct PacketRecord {
     uint8_t* Data = nullptr;  // owned copy of the packet, Size bytes
@@ -22,7 +22,8 @@ public:
     // store's own, null restores that; it answers the one it replaced.
     using ZeroedAllocator = void* (*)(size_t n);
 
-    RecordStore() = default;
+    // Throws std::bad_alloc when not even the first ring can be had.
+    RecordStore();
     ~RecordStore();
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -35,15 +36,18 @@ public:
     bool IsEmptyEntry(int32_t index) const { return At(index) == nullptr; }
 
     // Appends a copy of the packet, or an empty entry when the copy cannot be
-    // allocated (a negative length included). Inline, as is ReleaseOldest:
-    // capture calls both for every packet into a full store.
+    // allocated (a negative length included); never throws. Inline, as is
+    // ReleaseOldest: capture calls both for every packet into a full store.
     void Append(const void* data, int32_t length) {
-        if (count_ == slots_.size()) Grow();
+        if (count_ == capacity_) MakeRoom();
         PacketRecord& record = slots_[Position(count_)];
         record.Data = length > 0 ? static_cast<uint8_t*>(Zeroed(static_cast<size_t>(length))) : nullptr;
         record.Size = record.Data ? length : 0;
         if (record.Data) std::memcpy(record.Data, data, static_cast<size_t>(length));
         ++count_;
+        // Ahead of need, so that a ring that cannot grow now still has the
+        // slot the next entry needs.
+        if (count_ == capacity_) TryGrow();
     }
     void ReleaseOldest() {
         if (count_ == 0) return;
@@ -52,7 +56,7 @@ public:
         --count_;
     }
     void ReleaseNewest();
-    // Releases every entry and the ring itself.
+    // Releases every entry; a grown ring goes back to its first size.
     void ReleaseAll();
 
     static ZeroedAllocator SetAllocatorForTest(ZeroedAllocator allocator);
@@ -61,7 +65,7 @@ private:
     // Ring position of the entry at index (0 the oldest).
     size_t Position(size_t index) const {
         const size_t position = head_ + index;
-        return position < slots_.size() ? position : position - slots_.size();
+        return position < capacity_ ? position : position - capacity_;
     }
     // Not calloc: glibc's calloc bypasses its thread cache, so every capture
     // into a full store would take the arena's slow path instead of getting
@@ -74,13 +78,19 @@ private:
     }
     // The slot is left as it is: it is outside the entries from now on.
     static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
-    // Makes room for one more entry; throws std::bad_alloc.
-    void Grow();
+    // A ring of n slots, all zero (an empty entry), or null.
+    static PacketRecord* NewRing(size_t n) { return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord))); }
+    // Doubles the ring; false, with the ring as it was, when that fails.
+    bool TryGrow();
+    // A full ring that cannot grow gives up its oldest entry, so that the
+    // newest packet still leaves its entry.
+    void MakeRoom();
 
     static inline ZeroedAllocator allocatorForTest_ = nullptr;
 
     // An empty entry has Data null and Size 0.
-    std::vector<PacketRecord> slots_;
-    size_t head_ = 0;   // ring position of the oldest entry
-    size_t count_ = 0;  // entries in use
+    PacketRecord* slots_ = nullptr;
+    size_t capacity_ = 0;  // slots in the ring, never 0
+    size_t head_ = 0;      // ring position of the oldest entry
+    size_t count_ = 0;     // entries in use
 };

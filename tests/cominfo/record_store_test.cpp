@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <vector>
@@ -74,6 +75,32 @@ TEST(RecordStore, EmptyEntriesHoldTheirPlace) {
     store.ReleaseOldest();
     store.ReleaseOldest();
     EXPECT_EQ(Contents(store), (std::vector<int>{-1, 3}));
+}
+
+// With every allocation refused, the ring cannot grow: each append still
+// leaves its entry at the end, and a full ring gives up its oldest entry
+// for it. Once memory is back, the ring grows again.
+TEST(RecordStore, RingThatCannotGrowStillKeepsTheNewestEntry) {
+    RecordStore store;
+    for (uint8_t tag = 1; tag <= 10; ++tag) AppendByte(store, tag);
+    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    for (int i = 0; i < 10; ++i) {
+        const int32_t before = store.Count();
+        AppendByte(store, 99);
+        ASSERT_GE(store.Count(), before);
+        ASSERT_TRUE(store.IsEmptyEntry(store.Count() - 1)) << "append " << i;
+    }
+    RecordStore::SetAllocatorForTest(old);
+    const std::vector<int> full = Contents(store);
+    // The real records left are the newest of them, in order, before the
+    // empty entries.
+    const auto firstEmpty = std::find(full.begin(), full.end(), -1);
+    ASSERT_NE(firstEmpty, full.begin());
+    EXPECT_EQ(*(firstEmpty - 1), 10);
+    EXPECT_TRUE(std::all_of(firstEmpty, full.end(), [](int tag) { return tag == -1; }));
+    AppendByte(store, 7);
+    EXPECT_EQ(store.Count(), static_cast<int32_t>(full.size()) + 1);
+    EXPECT_EQ(Contents(store).back(), 7);
 }
 
 }  // namespace

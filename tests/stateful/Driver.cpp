@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <cstring>
+#include <new>
 
 #include "cominfo/RecordStore.h"
 #include "module/Module.h"
@@ -122,11 +124,30 @@ void Driver::SetLogNum(bool enabled, int32_t count) { module::SetLogNum(enabled,
 
 void Driver::SetLogFile(LogFileKind kind) { module::frmComminfo->SetLogFile(PathOf(kind)); }
 
+namespace {
+
+bool g_refused = false;
+
+// Refuses the first allocation, the packet's copy, and serves the ring's
+// growth ahead of need, which a failed copy must not turn into an eviction.
+void* RefuseTheCopy(size_t n) {
+    if (!g_refused) {
+        g_refused = true;
+        return nullptr;
+    }
+    void* bytes = ::operator new(n, std::nothrow);
+    if (bytes) std::memset(bytes, 0, n);
+    return bytes;
+}
+
+}  // namespace
+
 void Driver::Deliver(const std::vector<uint8_t>& bytes, int32_t length, bool failCopy) {
     static const uint8_t kNoBytes[1] = {0};
     const void* data = bytes.empty() ? kNoBytes : bytes.data();
     RecordStore::ZeroedAllocator previous = nullptr;
-    if (failCopy) previous = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    g_refused = false;
+    if (failCopy) previous = RecordStore::SetAllocatorForTest(&RefuseTheCopy);
     host_.comm.Deliver(data, length);
     if (failCopy) RecordStore::SetAllocatorForTest(previous);
 }
