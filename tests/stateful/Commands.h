@@ -140,8 +140,12 @@ struct DeliverCmd : Step<DeliverCmd> {
 };
 
 struct ClickCmd : Step<ClickCmd> {
-    Button button = *rc::gen::element(Button::Head, Button::Up, Button::Down, Button::Last, Button::Clear,
-                                      Button::Switch, Button::Switch);
+    Button button = *rc::gen::weightedElement<Button>({{1, Button::Head},
+                                                       {1, Button::Up},
+                                                       {1, Button::Down},
+                                                       {1, Button::Last},
+                                                       {2, Button::Clear},
+                                                       {3, Button::Switch}});
     void checkPreconditions(const Model& m) const override { RequireVisible(m); }
     void apply(Model& m) const override { m.Click(button); }
     void Act(const Model&, Driver& d) const { d.Click(button); }

@@ -11,22 +11,29 @@ namespace stateful {
 namespace {
 
 // Every sequence starts as a host usually leaves the plug-in: bound, capture
-// on with the default capacity, the window shown, the save dialog in use.
+// on with a small capacity, the window shown, the save dialog in use, and
+// auto-roll on or off. A command listed twice comes twice as often.
 RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
+    const int32_t capacity = *rc::gen::element<int32_t>(3, 10);
+    const bool autoRoll = *rc::gen::arbitrary<bool>();
     Model model;
     Driver driver;
     model.Init(true, LogFileKind::None, false);
     RC_ASSERT(driver.Init(true, LogFileKind::None, false));
-    model.SetLogNum(true, 10);
-    driver.SetLogNum(true, 10);
+    model.SetLogNum(true, capacity);
+    driver.SetLogNum(true, capacity);
     model.ShowCommForm(true);
     RC_ASSERT(driver.ShowCommForm(true));
+    if (!autoRoll) {
+        model.ToggleAutoRoll();
+        driver.ToggleAutoRoll();
+    }
     driver.Expect(model);
     rc::state::check(model, driver,
-                     rc::state::gen::execOneOfWithArgs<InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, HideCmd,
-                                                       SetLogNumCmd, SetLogFileCmd, DeliverCmd, DeliverCmd,
-                                                       DeliverCmd, ClickCmd, ClickCmd, JumpCmd, AutoRollCmd,
-                                                       SaveCmd, CopyCmd>());
+                     rc::state::gen::execOneOfWithArgs<
+                         InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, ShowCmd, HideCmd, SetLogNumCmd, SetLogFileCmd,
+                         DeliverCmd, DeliverCmd, DeliverCmd, DeliverCmd, ClickCmd, ClickCmd, ClickCmd, ClickCmd,
+                         JumpCmd, AutoRollCmd, AutoRollCmd, SaveCmd, CopyCmd>());
 }
 
 }  // namespace
