@@ -28,9 +28,14 @@ std::vector<std::string>* held = nullptr;
 
 void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
         const QByteArray display = qgetenv("DISPLAY");
-        std::fprintf(stderr, "commlog-host: the display%s%s cannot be opened; %s\n",
-                     display.isEmpty() ? "" : " ", display.constData(), kHeadless);
+        if (!platform.isEmpty())
+            std::fprintf(stderr, "commlog-host: the Qt platform %s cannot start; %s\n", platform.constData(),
+                         "QT_QPA_PLATFORM=offscreen runs without a display");
+        else
+            std::fprintf(stderr, "commlog-host: the display%s%s cannot be opened; %s\n",
+                         display.isEmpty() ? "" : " ", display.constData(), kHeadless);
         std::_Exit(kExitUsage);
     }
     if (!held) return;

@@ -41,12 +41,13 @@ for program in commlog-host commlog-dump; do
 done
 
 # Without a display commlog-host says so in one line, naming the way to
-# run headless, and exits 2; so too with a display it cannot open.
-for display in "" ":4711"; do
-  run env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$display" "$bin/commlog-host" -NetTap --exit
-  ((status == 2)) || fail "commlog-host with DISPLAY='$display' exits $status, not 2"
+# run headless, and exits 2; so too with a display it cannot open or a
+# platform that cannot start.
+for setting in "DISPLAY=" "DISPLAY=:4711" "QT_QPA_PLATFORM=nonesuch"; do
+  run env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DISPLAY "$setting" "$bin/commlog-host" -NetTap --exit
+  ((status == 2)) || fail "commlog-host with $setting exits $status, not 2"
   [[ $(wc -l <"$tmp/err") == 1 ]] && grep -qF "QT_QPA_PLATFORM=offscreen" "$tmp/err" ||
-    fail "commlog-host with DISPLAY='$display' says: $(cat "$tmp/err")"
+    fail "commlog-host with $setting says: $(cat "$tmp/err")"
 done
 
 ((failures == 0)) && echo "command lines: ok"
