@@ -14,6 +14,15 @@ namespace {
 
 std::string Dec(int64_t value) { return std::to_string(value); }
 
+// Equal texts, compared in line: most field names are short, and a call of
+// memcmp per cell of a big table costs more than the comparison.
+bool SameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 }  // namespace
 
 // Showing a record writes some value labels twice (the header's lengths,
@@ -58,8 +67,13 @@ void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
 }
 
 void TfrmComminfo::ApplyLabel(QLabel* label, const std::string& text) {
+    AppliedLabel& applied = FAppliedLabels[label];
+    // Still showing what was set here last, sized to it: nothing to do.
+    if (!applied.shown.isNull() && label->text().isSharedWith(applied.shown) && applied.text == text) return;
     label->setText(platform::ToQ(text));
     if (label != edterrinfo) FLabelSizer.Fit(*label);
+    applied.text = text;
+    applied.shown = label->text();
 }
 
 void TfrmComminfo::FormPaint() {
@@ -227,14 +241,16 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
         }
         for (int32_t j = 0; j < count; ++j) {
             const auto slot = static_cast<size_t>(j);
-            std::string name = body.GetField(Variant(j))->GetName();
-            if (lastMasked[slot] == Mask::Untested || lastName[slot] != name) {
+            // The name goes straight into the key it is looked up by.
+            const Variant key(body.GetField(Variant(j))->GetName());
+            const std::string& name = key.AsText();
+            if (lastMasked[slot] == Mask::Untested || !SameText(lastName[slot], name)) {
                 lastName[slot] = name;
                 lastMasked[slot] = IsMasked(name) ? Mask::Masked : Mask::Plain;
             }
-            // The name is not needed past the lookup: moved, not copied, as the key.
-            IBizField* field = body.GetField(Variant(std::move(name)));
-            StringGrid1->SetCellValue(j + 1, row, logformat::CellValue(*field, lastMasked[slot] == Mask::Masked));
+            IBizField* field = body.GetField(key);
+            const bool masked = lastMasked[slot] == Mask::Masked;
+            StringGrid1->MakeCellValue(j + 1, row, [&] { return logformat::CellValue(*field, masked); });
         }
         body.Next();
     }

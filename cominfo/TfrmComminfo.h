@@ -191,6 +191,12 @@ private:
     std::vector<std::pair<QLabel*, std::string>> FPendingLabels;
     bool FBatchingLabels = false;
     platform::LabelSizer FLabelSizer;
+    // What each value label was last given here, and the text it then held.
+    struct AppliedLabel {
+        std::string text;
+        QString shown;
+    };
+    std::unordered_map<const QLabel*, AppliedLabel> FAppliedLabels;
     // The mask test's answers for the field names tested so far.
     mutable std::unordered_map<std::string, bool> FMaskedNames;
     // What countpos holds, so that a capture leaving it unchanged costs no

@@ -34,7 +34,7 @@ auto CellValue(Field& field, bool masked) -> decltype(field.GetValue()) {
     const CellShows shows = CellShowsFor(field.GetFieldType(), masked);
     if (shows == CellShows::Length) return Value(field.GetRawLength());
     Value value = field.GetValue();
-    if (shows == CellShows::Mask) return Value(kMaskedText);
+    if (shows == CellShows::Mask) value = Value(kMaskedText);
     return value;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/LabelSizer.h"
 
 #include <QLabel>
+#include <QWindow>
 
 namespace platform {
 
@@ -11,10 +12,13 @@ constexpr qsizetype kTextsPerLabel = 512;
 
 void LabelSizer::Fit(QLabel& label) {
     Sizes& sizes = labels_[&label];
-    if (sizes.font != label.font() || sizes.screen != label.screen()) {
+    const QWindow* window = label.window()->windowHandle();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    // A font set anew, even an equal one, starts afresh: comparing copies is cheap.
+    if (!sizes.font.isCopyOf(label.font()) || sizes.screen != screen) {
         sizes.byText.clear();
         sizes.font = label.font();
-        sizes.screen = label.screen();
+        sizes.screen = screen;
     }
     const QString& text = label.text();
     const auto known = sizes.byText.constFind(text);

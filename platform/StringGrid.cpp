@@ -105,10 +105,6 @@ std::string StringGridModel::Cell(int col, int row) const {
     return cells_[Offset(col, row)].ToText();
 }
 
-void StringGridModel::SetCell(int col, int row, Variant&& value) {
-    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-    cells_[Offset(col, row)] = std::move(value);
-}
 
 void StringGridModel::ClearCells() {
     for (Variant& cell : cells_) cell = Variant();
@@ -178,19 +174,18 @@ void StringGrid::Reshape(Change&& change) {
         selectionModel()->setCurrentIndex(model_.index(clamp(currentRow) - header, 0), QItemSelectionModel::NoUpdate);
 }
 
-void StringGrid::SetColCount(int cols) {
-    Reshape([&] { model_.Resize(cols, model_.RowCount()); });
-}
+void StringGrid::SetColCount(int cols) { SetShape(cols, model_.RowCount()); }
 
-void StringGrid::SetRowCount(int rows) {
-    Reshape([&] { model_.Resize(model_.ColCount(), rows); });
-}
+void StringGrid::SetRowCount(int rows) { SetShape(model_.ColCount(), rows); }
 
 void StringGrid::SetShape(int cols, int rows) {
+    // A record of the same shape as the last one costs nothing here.
+    if (std::max(cols, 0) == model_.ColCount() && std::max(rows, 0) == model_.RowCount()) return;
     Reshape([&] { model_.Resize(cols, rows); });
 }
 
 void StringGrid::SetFixedRows(int fixed) {
+    if (std::max(fixed, 0) == model_.FixedRows()) return;
     Reshape([&] { model_.SetFixedRows(fixed); });
 }
 
@@ -229,19 +224,13 @@ void StringGrid::SetCells(int col, int row, std::string text) {
     ContentChanged();
 }
 
-void StringGrid::SetCellValue(int col, int row, Variant value) {
-    model_.SetCell(col, row, std::move(value));
-    ContentChanged();
-}
 
 void StringGrid::ClearCells() {
     model_.ClearCells();
     ContentChanged();
 }
 
-void StringGrid::ContentChanged() {
-    // Coalesced: one redraw however many cells change before the next paint.
-    if (updatePending_) return;
+void StringGrid::RequestRedraw() {
     updatePending_ = true;
     viewport()->update();
     horizontalHeader()->viewport()->update();

@@ -11,7 +11,10 @@
 #include <QTableView>
 #include <array>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "X7SDK.h"
@@ -44,7 +47,26 @@ public:
 
     // The cell's text: its value's ToText(); empty outside the grid.
     std::string Cell(int col, int row) const;
-    void SetCell(int col, int row, Variant&& value);
+    void SetCell(int col, int row, Variant&& value) {
+        if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
+        cells_[Offset(col, row)] = std::move(value);
+    }
+    // The cell made in place from make()'s answer, with no move of a text.
+    template <class Make>
+    void MakeCell(int col, int row, Make&& make) {
+        if (col < 0 || row < 0 || col >= cols_ || row >= rows_) {
+            (void)make();
+            return;
+        }
+        Variant* cell = &cells_[Offset(col, row)];
+        std::destroy_at(cell);
+        try {
+            ::new (static_cast<void*>(cell)) Variant(make());
+        } catch (...) {
+            ::new (static_cast<void*>(cell)) Variant();
+            throw;
+        }
+    }
     void ClearCells();
 
     // QAbstractTableModel, in model rows (grid rows below the header).
@@ -92,7 +114,16 @@ public:
     std::string Cells(int col, int row) const { return model_.Cell(col, row); }
     void SetCells(int col, int row, std::string text);
     // A decoded value, shown as its ToText() when it is drawn or read.
-    void SetCellValue(int col, int row, Variant value);
+    void SetCellValue(int col, int row, Variant&& value) {
+        model_.SetCell(col, row, std::move(value));
+        ContentChanged();
+    }
+    // The same, with the value made in place by make(), which answers it.
+    template <class Make>
+    void MakeCellValue(int col, int row, Make&& make) {
+        model_.MakeCell(col, row, std::forward<Make>(make));
+        ContentChanged();
+    }
     // Every cell emptied; the size stays.
     void ClearCells();
 
@@ -125,7 +156,11 @@ private:
     // current row back, clamped to the rows there are now.
     template <class Change>
     void Reshape(Change&& change);
-    void ContentChanged();
+    // Coalesced: one redraw however many cells change before the next paint.
+    void ContentChanged() {
+        if (!updatePending_) RequestRedraw();
+    }
+    void RequestRedraw();
 
     StringGridModel model_;
     int defaultColWidth_ = 64;
