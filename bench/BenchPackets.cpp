@@ -22,8 +22,8 @@ constexpr Column kColumns[] = {
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
-std::string Value(codec::FieldType type, int row, int col) {
-    const int n = row * 31 + col * 7;
+std::string Value(codec::FieldType type, int row, int col, int seed) {
+    const int n = row * 31 + col * 7 + seed * 131;
     switch (type) {
         case codec::FieldType::Integer:
             return std::to_string(100000 + n);
@@ -60,7 +60,7 @@ codec::PacketHeader Header(int32_t functionNo) {
 
 }  // namespace
 
-codec::Bytes TableBody(int rows, int fields, codec::BodyFormat format) {
+codec::Bytes TableBody(int rows, int fields, codec::BodyFormat format, int seed) {
     codec::BizTable table;
     for (int c = 0; c < fields; ++c) {
         const Column& column = kColumns[c % kColumnCount];
@@ -74,21 +74,21 @@ codec::Bytes TableBody(int rows, int fields, codec::BodyFormat format) {
     table.rows.resize(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < fields; ++c)
-            table.rows[static_cast<size_t>(r)].push_back(Value(table.fields[static_cast<size_t>(c)].type, r, c));
+            table.rows[static_cast<size_t>(r)].push_back(Value(table.fields[static_cast<size_t>(c)].type, r, c, seed));
     return codec::EncodeBody(table, format);
 }
 
-codec::Bytes TablePacket(int rows, int fields, codec::BodyFormat format, int32_t functionNo) {
+codec::Bytes TablePacket(int rows, int fields, codec::BodyFormat format, int32_t functionNo, int seed) {
     codec::Packet packet;
     packet.header = Header(functionNo);
-    packet.body = TableBody(rows, fields, format);
+    packet.body = TableBody(rows, fields, format, seed);
     return codec::EncodePacket(packet);
 }
 
 codec::Bytes SizedPacket(size_t size, int32_t functionNo) {
     codec::Packet packet;
     packet.header = Header(functionNo);
-    packet.body = TableBody(1, 3, codec::BodyFormat::Biz1);
+    packet.body = TableBody(1, 3, codec::BodyFormat::Biz1, 0);
     const size_t bare = codec::EncodePacket(packet).size();
     if (size < bare) throw std::invalid_argument("SizedPacket: at least " + std::to_string(bare) + " bytes");
     // The error text is carried as is, so it pads the packet byte for byte.

@@ -13,10 +13,11 @@ namespace bench {
 codec::Bytes SizedPacket(size_t size, int32_t functionNo);
 
 // A body of rows x fields in the given format: order-entry style fields
-// (texts, integers, floats, one char, one password), values varying by row.
-codec::Bytes TableBody(int rows, int fields, codec::BodyFormat format);
+// (texts, integers, floats, one char, one password), values varying by row
+// and, from one seed to another, by packet.
+codec::Bytes TableBody(int rows, int fields, codec::BodyFormat format, int seed = 0);
 
-// A packet carrying TableBody(rows, fields, format) as its main body.
-codec::Bytes TablePacket(int rows, int fields, codec::BodyFormat format, int32_t functionNo);
+// A packet carrying TableBody(rows, fields, format, seed) as its main body.
+codec::Bytes TablePacket(int rows, int fields, codec::BodyFormat format, int32_t functionNo, int seed = 0);
 
 }  // namespace bench

@@ -1,6 +1,9 @@
-// Captures per second with the window on screen (offscreen platform) and
-// auto-roll on, so that every stored packet is painted before capture
-// returns, against the same captures into a hidden window.
+// Capture of 20-row packets into a visible window with auto-roll on, so
+// that every stored packet is shown before capture returns and drawn with
+// the next frame, next to the same captures into a hidden window. The
+// event loop runs between two captures in both, as the host runs it. Run
+// it on a real X server (run-all.sh starts Xvfb): the offscreen platform
+// draws far cheaper than a screen does.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,18 +14,23 @@
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
+#include "bench/Pairs.h"
 
 namespace {
 
 constexpr int kRows = 20;
 constexpr int kFields = 10;
 constexpr int32_t kCapacity = 1000;
+// Captures per block: some 50 ms visible, a few frames' worth, so a block
+// holds as many frames as the time it takes.
+constexpr int kBlock = 2000;
 
+// Quotes that change from packet to packet, as live traffic does.
 const std::vector<codec::Bytes>& Packets() {
     static const std::vector<codec::Bytes> packets = [] {
         std::vector<codec::Bytes> out;
-        for (int32_t fn = 330300; fn < 330308; ++fn)
-            out.push_back(bench::TablePacket(kRows, kFields, codec::BodyFormat::Biz1, fn));
+        for (int32_t i = 0; i < 16; ++i)
+            out.push_back(bench::TablePacket(kRows, kFields, codec::BodyFormat::Biz1, 330300 + i % 8, i));
         return out;
     }();
     return packets;
@@ -42,31 +50,25 @@ bench::BenchForm& FullForm(bool visible) {
     return *slot;
 }
 
-// The host delivers packets from its event loop, so the loop runs between
-// two captures in both cases.
-void Captures(benchmark::State& state, bool visible) {
-    bench::BenchForm& form = FullForm(visible);
-    if (form.Form().isVisible() != visible) state.SkipWithError("window visibility is not as asked");
+double CaptureBlock(bench::BenchForm& form) {
     const auto& packets = Packets();
-    size_t i = 0;
-    for (auto _ : state) {
-        form.Capture(packets[i++ % packets.size()]);
-        QCoreApplication::processEvents();
-    }
-    if (visible && form.Form().FCurIndex != kCapacity - 1) state.SkipWithError("auto-roll did not follow");
-    state.SetItemsProcessed(state.iterations());
+    return bench::TimeNs([&] {
+               for (int i = 0; i < kBlock; ++i) {
+                   form.Capture(packets[static_cast<size_t>(i) % packets.size()]);
+                   QCoreApplication::processEvents();
+               }
+           }) / kBlock;
 }
 
-void CapturesVisible(benchmark::State& state) { Captures(state, true); }
-void CapturesHidden(benchmark::State& state) { Captures(state, false); }
+void VisibleVsHidden(benchmark::State& state) {
+    bench::BenchForm& visible = FullForm(true);
+    bench::BenchForm& hidden = FullForm(false);
+    if (!visible.Form().isVisible() || hidden.Form().isVisible()) state.SkipWithError("window visibility is not as asked");
+    bench::RunPairs(state, [&] { return CaptureBlock(visible); }, [&] { return CaptureBlock(hidden); });
+    if (visible.Form().FCurIndex != kCapacity - 1) state.SkipWithError("auto-roll did not follow");
+    state.counters["captures_per_s"] = state.counters["figure_ns"] > 0 ? 1e9 / state.counters["figure_ns"] : 0;
+}
 
 }  // namespace
 
-BENCHMARK(CapturesVisible)
-    ->Name("autoroll.visible")
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(CapturesHidden)
-    ->Name("autoroll.hidden")
-    ->Unit(benchmark::kMicrosecond)
-    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(VisibleVsHidden)->Name("autoroll.visible_vs_hidden")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
-// Capture with the window hidden, against the bare work it cannot avoid:
+// Capture with the window hidden, next to the bare work it cannot avoid:
 // allocate a zero-filled copy, copy, free the evicted one, in a ring of
-// the same capacity. And capture through the header unpacker and a filter,
-// with the unpack and the filter timed on their own for their shares.
+// the same capacity; capture while the store still fills, next to a full
+// store. And capture through the header unpacker and a filter, with the
+// unpack and the filter timed on their own for their shares.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
+#include "bench/Pairs.h"
 #include "cominfo/TCommFilter.h"
 #include "codec/TX7CommDataUnpacker.h"
 
@@ -94,28 +96,87 @@ bench::BenchForm& FullForm(int64_t capacity, const bench::FormOptions& options) 
     });
 }
 
-void CaptureHidden(benchmark::State& state) {
+// Operations per block of a pair: long enough for the clock, short enough
+// that many pairs fit in a run.
+constexpr int kBlock = 2000;
+
+template <class Bytes>
+BareRing<Bytes>& Ring(int64_t capacity) {
+    static std::map<int64_t, std::unique_ptr<BareRing<Bytes>>> rings;
+    const codec::Bytes& packet = Packet256();
+    return Kept(rings, capacity, [&] {
+        return std::make_unique<BareRing<Bytes>>(static_cast<size_t>(capacity), packet.data(), packet.size());
+    });
+}
+
+template <class Bytes>
+double RingBlock(BareRing<Bytes>& ring) {
+    const codec::Bytes& packet = Packet256();
+    return bench::TimeNs([&] {
+               for (int i = 0; i < kBlock; ++i) {
+                   ring.Store(packet.data());
+                   benchmark::ClobberMemory();
+               }
+           }) / kBlock;
+}
+
+double CaptureBlock(bench::BenchForm& form) {
+    const codec::Bytes& packet = Packet256();
+    return bench::TimeNs([&] {
+               for (int i = 0; i < kBlock; ++i) form.Capture(packet);
+           }) / kBlock;
+}
+
+bench::BenchForm& HiddenFull(int64_t capacity) {
     bench::FormOptions options;
     options.headerUnpacker = false;
-    bench::BenchForm& form = FullForm(state.range(0), options);
+    return FullForm(capacity, options);
+}
+
+void CaptureHidden(benchmark::State& state) {
+    bench::BenchForm& form = HiddenFull(state.range(0));
     const codec::Bytes& packet = Packet256();
     for (auto _ : state) form.Capture(packet);
     if (form.Form().FRecords.Count() != state.range(0)) state.SkipWithError("store not at capacity");
     state.SetItemsProcessed(state.iterations());
 }
 
-template <class Bytes>
-void CaptureBareRing(benchmark::State& state) {
-    static std::map<int64_t, std::unique_ptr<BareRing<Bytes>>> rings;
-    const codec::Bytes& packet = Packet256();
-    BareRing<Bytes>& ring = Kept(rings, state.range(0), [&] {
-        return std::make_unique<BareRing<Bytes>>(static_cast<size_t>(state.range(0)), packet.data(), packet.size());
-    });
-    for (auto _ : state) {
-        ring.Store(packet.data());
-        benchmark::ClobberMemory();
+// Capture into a full store behind a hidden window, next to the bare ring.
+void CaptureHiddenVsRing(benchmark::State& state) {
+    bench::BenchForm& form = HiddenFull(state.range(0));
+    BareRing<NewZeroed>& ring = Ring<NewZeroed>(state.range(0));
+    bench::RunPairs(state, [&] { return CaptureBlock(form); }, [&] { return RingBlock(ring); });
+    if (form.Form().FRecords.Count() != state.range(0)) state.SkipWithError("store not at capacity");
+}
+
+// The bare ring taking calloc, next to the one taking operator new.
+void RingCallocVsNew(benchmark::State& state) {
+    BareRing<Calloc>& calloc = Ring<Calloc>(state.range(0));
+    BareRing<NewZeroed>& ring = Ring<NewZeroed>(state.range(0));
+    bench::RunPairs(state, [&] { return RingBlock(calloc); }, [&] { return RingBlock(ring); });
+}
+
+// Capture into a hidden window whose store is still filling, so the
+// counter's text changes with every packet, next to a full store's.
+void FillingVsFull(benchmark::State& state) {
+    constexpr int32_t kRoom = 200000;  // records before the store is emptied again, off the clock
+    static std::unique_ptr<bench::BenchForm> filling;
+    if (!filling) {
+        bench::FormOptions options;
+        options.headerUnpacker = false;
+        filling = std::make_unique<bench::BenchForm>(options);
+        filling->Form().SetMaxRecords(kRoom + kBlock);
+        bench::AtExit([] { filling.reset(); });
     }
-    state.SetItemsProcessed(state.iterations());
+    bench::BenchForm& full = HiddenFull(kFilterCapacity);
+    bench::RunPairs(
+        state,
+        [&] {
+            if (filling->Form().FRecords.Count() > kRoom) filling->Form().EmptyStore();
+            return CaptureBlock(*filling);
+        },
+        [&] { return CaptureBlock(full); });
+    if (filling->Form().FRecords.Count() >= filling->Form().FMaxRecords) state.SkipWithError("the store filled up");
 }
 
 // 100 patterns, half exact, half with "?", none matching the packets
@@ -173,16 +234,12 @@ void FilterOnly(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(CaptureHiddenVsRing)->Name("capture.hidden_vs_ring")->Arg(10)->Arg(10000)->Arg(1000000);
+BENCHMARK(RingCallocVsNew)->Name("capture.ring_calloc_vs_new")->Arg(10000);
+BENCHMARK(FillingVsFull)->Name("capture.filling_vs_full");
+// Single figures for the shares below, which are information only.
 BENCHMARK(CaptureHidden)
     ->Name("capture.hidden")
-    ->Arg(10)->Arg(10000)->Arg(1000000)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(CaptureBareRing<NewZeroed>)
-    ->Name("capture.bare_ring")
-    ->Arg(10)->Arg(10000)->Arg(1000000)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(CaptureBareRing<Calloc>)
-    ->Name("capture.bare_ring_calloc")
     ->Arg(10000)
     ->ComputeStatistics("min", bench::Fastest);
 BENCHMARK(CaptureUnpackFilter)

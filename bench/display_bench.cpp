@@ -1,6 +1,6 @@
-// Showing a body of 100,000 rows and 10 fields, against the body unpacker
-// alone walking the same rows and turning every value into text; and
-// emptying the grid that holds it.
+// Showing a body of 100,000 rows and 10 fields, next to the body unpacker
+// alone decoding the same rows; and emptying the grid that holds it, next
+// to showing it. Each figure and its baseline are measured in pairs.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +10,7 @@
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
+#include "bench/Pairs.h"
 #include "codec/TBizUnpacker.h"
 
 namespace {
@@ -43,93 +44,101 @@ void Settle() { QCoreApplication::processEvents(); }
 
 bool ShowsBigRecord(TfrmComminfo& form) { return form.StringGrid1->RowCount() == kRows + 1; }
 
-void ShowRecordSameShape(benchmark::State& state) {
-    TfrmComminfo& form = DisplayForm(FormatOf(state)).Form();
-    form.ShowRecord(kBig);
-    for (auto _ : state) {
-        state.PauseTiming();
-        form.ClearGrid();
-        Settle();
-        state.ResumeTiming();
-        form.ShowRecord(kBig);
-    }
-    if (!ShowsBigRecord(form)) state.SkipWithError("the big record is not on display");
-    state.SetItemsProcessed(state.iterations() * kRows);
-}
-
-void ShowRecordReshaped(benchmark::State& state) {
-    TfrmComminfo& form = DisplayForm(FormatOf(state)).Form();
-    for (auto _ : state) {
-        state.PauseTiming();
-        form.ClearGrid();
+// ShowRecord of the big record after a ClearGrid, as FormPaint runs it; with
+// reshape, from the grid of a small record, so the grid grows within it.
+double ShowBig(TfrmComminfo& form, bool reshape) {
+    form.ClearGrid();
+    if (reshape) {
         form.ShowRecord(kSmall);
         form.ClearGrid();
-        Settle();
-        state.ResumeTiming();
-        form.ShowRecord(kBig);
     }
-    if (!ShowsBigRecord(form)) state.SkipWithError("the big record is not on display");
-    state.SetItemsProcessed(state.iterations() * kRows);
+    Settle();
+    return bench::TimeNs([&] { form.ShowRecord(kBig); });
 }
 
-void WalkBody(benchmark::State& state) {
-    const codec::BodyFormat format = FormatOf(state);
-    const codec::Bytes body = bench::TableBody(kRows, kFields, format);
-    std::unique_ptr<IBizUnpacker> unpacker;
-    if (format == codec::BodyFormat::Biz1) {
-        unpacker = std::make_unique<TBiz1Unpacker>();
-    } else {
-        unpacker = std::make_unique<TBiz2Unpacker>();
+// The body unpacker alone decoding the same body, with every call the
+// display makes on it and nothing else: open, the field names, then per
+// row every field by index for its name, by name for the field, its type
+// and its value.
+class BodyDecode {
+public:
+    explicit BodyDecode(codec::BodyFormat format) : body_(bench::TableBody(kRows, kFields, format)) {
+        if (format == codec::BodyFormat::Biz1)
+            unpacker_ = std::make_unique<TBiz1Unpacker>();
+        else
+            unpacker_ = std::make_unique<TBiz2Unpacker>();
     }
-    for (auto _ : state) {
-        unpacker->Open(body.data(), static_cast<int32_t>(body.size()));
-        unpacker->First();
-        while (!unpacker->Eof()) {
-            for (int32_t j = 0; j < unpacker->GetFieldCount(); ++j) {
-                std::string text = unpacker->GetField(Variant(j))->GetValue().ToText();
-                benchmark::DoNotOptimize(text.data());
+    double Run() {
+        return bench::TimeNs([&] {
+            unpacker_->Open(body_.data(), static_cast<int32_t>(body_.size()));
+            benchmark::DoNotOptimize(unpacker_->GetField(Variant("error_info"))->GetValue());
+            for (int32_t i = 0; i < unpacker_->GetFieldCount(); ++i)
+                benchmark::DoNotOptimize(unpacker_->GetField(Variant(i))->GetName());
+            unpacker_->First();
+            while (!unpacker_->Eof()) {
+                for (int32_t j = 0; j < unpacker_->GetFieldCount(); ++j) {
+                    const Variant key(unpacker_->GetField(Variant(j))->GetName());
+                    IBizField* field = unpacker_->GetField(key);
+                    if (field->GetFieldType() == 'R') {
+                        benchmark::DoNotOptimize(field->GetRawLength());
+                        continue;
+                    }
+                    Variant value = field->GetValue();
+                    benchmark::DoNotOptimize(value);
+                }
+                unpacker_->Next();
             }
-            unpacker->Next();
-        }
+        });
     }
-    if (unpacker->GetRowCount() != kRows) state.SkipWithError("body did not open");
-    state.SetItemsProcessed(state.iterations() * kRows);
+    bool Opened() { return unpacker_->GetRowCount() == kRows; }
+
+private:
+    codec::Bytes body_;
+    std::unique_ptr<IBizUnpacker> unpacker_;
+};
+
+void ShowVsDecode(benchmark::State& state, bool reshape) {
+    TfrmComminfo& form = DisplayForm(FormatOf(state)).Form();
+    BodyDecode decode(FormatOf(state));
+    bench::RunPairs(state, [&] { return ShowBig(form, reshape); }, [&] { return decode.Run(); });
+    if (!ShowsBigRecord(form)) state.SkipWithError("the big record is not on display");
+    if (!decode.Opened()) state.SkipWithError("body did not open");
 }
 
-void ClearFilledGrid(benchmark::State& state) {
+void ShowSameShapeVsDecode(benchmark::State& state) { ShowVsDecode(state, false); }
+void ShowReshapedVsDecode(benchmark::State& state) { ShowVsDecode(state, true); }
+
+// ClearGrid of the grid holding the big record, next to showing it.
+void ClearVsShow(benchmark::State& state) {
     TfrmComminfo& form = DisplayForm(FormatOf(state)).Form();
-    for (auto _ : state) {
-        state.PauseTiming();
-        form.ClearGrid();
-        form.ShowRecord(kBig);
-        Settle();
-        state.ResumeTiming();
-        form.ClearGrid();
-    }
+    bench::RunPairs(
+        state,
+        [&] {
+            form.ClearGrid();
+            form.ShowRecord(kBig);
+            Settle();
+            return bench::TimeNs([&] { form.ClearGrid(); });
+        },
+        [&] { return ShowBig(form, false); });
+    form.ClearGrid();
     if (!form.StringGrid1->Cells(1, kRows).empty()) state.SkipWithError("the grid was not emptied");
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 }  // namespace
 
-// Argument: the body format, 1 or 2.
-BENCHMARK(ShowRecordSameShape)
-    ->Name("display.show_record")
+// Argument: the body format, 1 or 2. A pair takes some 0.4 s.
+BENCHMARK(ShowSameShapeVsDecode)
+    ->Name("display.show_vs_decode")
     ->Arg(1)->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(ShowRecordReshaped)
-    ->Name("display.show_record_reshaped")
+    ->Iterations(6);
+BENCHMARK(ShowReshapedVsDecode)
+    ->Name("display.show_reshaped_vs_decode")
     ->Arg(1)->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(WalkBody)
-    ->Name("display.walk_body")
+    ->Iterations(6);
+BENCHMARK(ClearVsShow)
+    ->Name("display.clear_vs_show")
     ->Arg(1)->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(ClearFilledGrid)
-    ->Name("display.clear_grid")
-    ->Arg(1)->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->ComputeStatistics("min", bench::Fastest);
+    ->Iterations(6);

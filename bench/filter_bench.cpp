@@ -1,4 +1,4 @@
-// The filter's exact hit: among 10,000 patterns against among 10.
+// The filter's exact hit: among 10,000 patterns next to among 10.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "bench/Pairs.h"
 #include "cominfo/TCommFilter.h"
 
 namespace {
@@ -23,30 +24,38 @@ std::vector<std::string> FunctionNumbers(size_t n) {
     return numbers;
 }
 
-void ExactHit(benchmark::State& state) {
-    const auto n = static_cast<size_t>(state.range(0));
-    const std::vector<std::string> patterns = FunctionNumbers(n);
-    std::string value;
-    for (const std::string& p : patterns) value += p + ",";
-    TCommFilter filter("/nonexistent/filter_log.ini");
-    filter.LoadFromValue(value);
-    if (filter.Functions().size() != n) state.SkipWithError("patterns lost");
-
-    // The same number of lookups in both sizes, in a shuffled order, so
-    // neither the branch predictor nor the cache learns one key.
-    std::vector<std::string> keys;
-    while (keys.size() < 4096) keys.push_back(patterns[keys.size() % n]);
-    std::shuffle(keys.begin(), keys.end(), std::mt19937(9));
-    size_t i = 0;
-    for (auto _ : state) {
-        const bool hit = filter.Matches(keys[i++ & (keys.size() - 1)]);
-        if (!hit) state.SkipWithError("an exact pattern missed");
+// A filter of n patterns and 4096 lookups of them in a shuffled order, so
+// neither the branch predictor nor the cache learns one key.
+struct Lookups {
+    explicit Lookups(size_t n) : patterns(FunctionNumbers(n)), filter("/nonexistent/filter_log.ini") {
+        std::string value;
+        for (const std::string& p : patterns) value += p + ",";
+        filter.LoadFromValue(value);
+        while (keys.size() < 4096) keys.push_back(patterns[keys.size() % n]);
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(9));
     }
+    // Nanoseconds per lookup over all the keys; misses counted.
+    double Run() {
+        return bench::TimeNs([&] {
+                   for (const std::string& key : keys) misses += filter.Matches(key) ? 0 : 1;
+               }) / static_cast<double>(keys.size());
+    }
+    std::vector<std::string> patterns;
+    TCommFilter filter;
+    std::vector<std::string> keys;
+    int misses = 0;
+};
+
+// An exact hit among 10,000 patterns, next to one among 10.
+void ExactHitLargeVsSmall(benchmark::State& state) {
+    Lookups large(10000);
+    Lookups small(10);
+    if (large.filter.Functions().size() != 10000 || small.filter.Functions().size() != 10)
+        state.SkipWithError("patterns lost");
+    bench::RunPairs(state, [&] { return large.Run(); }, [&] { return small.Run(); });
+    if (large.misses + small.misses != 0) state.SkipWithError("an exact pattern missed");
 }
 
 }  // namespace
 
-BENCHMARK(ExactHit)
-    ->Name("filter.exact_hit")
-    ->Arg(10)->Arg(10000)
-    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(ExactHitLargeVsSmall)->Name("filter.exact_hit_10000_vs_10");

@@ -1,11 +1,23 @@
 #!/bin/sh
 # Runs every benchmark program in BIN_DIR and prints one table: each figure,
-# its baseline measured in the same run, the ratio and the goal.
+# its baseline measured next to it, the ratio and the goal.
 #
-#   run-all.sh BIN_DIR          5 repetitions of each, judged by their medians;
-#                               exit 1 when a goal is missed
+#   run-all.sh BIN_DIR          5 repetitions of each; exit 1 when a goal is
+#                               missed
 #   run-all.sh BIN_DIR --smoke  each benchmark once and as briefly as it runs,
 #                               to see that they all still work; judges nothing
+#
+# How a figure is judged: a ratio goal is measured as pairs, a block of the
+# figure and a block of its baseline run next to each other, alternating,
+# so a change of the machine's speed falls on both (bench/Pairs.h). Each
+# repetition reports the median of its pairs' ratios, and the table takes
+# the median of the repetitions. The share lines, which judge nothing, take
+# the fastest repetition of a single figure.
+#
+# The visible-window benchmark (autoroll_bench) runs on a real X server: an
+# Xvfb of its own on a free display (the offscreen platform draws far
+# cheaper than a screen). Without Xvfb a full run fails with exit 2; a
+# smoke run falls back to the offscreen platform.
 #
 # The save benchmark writes into COMMLOG_BENCH_DIR, by default a scratch
 # directory beside BIN_DIR that is removed afterwards. Exit 2 when a
@@ -40,14 +52,18 @@ if [ "$mode" = --smoke ]; then
   export COMMLOG_BENCH_SMOKE
 else
   # Interleaved repetitions spread a busy moment of the machine over all
-  # figures instead of one.
+  # figures instead of one; the pairs within each keep a ratio steady.
   flags="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true"
   report_flags=
 fi
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/commlog-bench.XXXXXX")
 scratch=
-cleanup() { rm -rf "$out" ${scratch:+"$scratch"}; }
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$out" ${scratch:+"$scratch"}
+}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 if [ -z "${COMMLOG_BENCH_DIR:-}" ]; then
@@ -56,12 +72,42 @@ if [ -z "${COMMLOG_BENCH_DIR:-}" ]; then
 fi
 export COMMLOG_BENCH_DIR
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# Qt's runtime and settings files stay out of the user's own.
+XDG_RUNTIME_DIR="$out/runtime"
+XDG_CONFIG_HOME="$out/config"
+mkdir -m 700 "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
+export XDG_RUNTIME_DIR XDG_CONFIG_HOME
+
+# An Xvfb for the visible window; its display number, or empty.
+start_xvfb() {
+  command -v Xvfb >/dev/null 2>&1 || return 1
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  i=0
+  while [ $i -lt 100 ] && ! grep -q . "$out/display" 2>/dev/null; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  grep -q . "$out/display" 2>/dev/null
+}
+x_display=
+if start_xvfb; then
+  x_display=":$(tr -d '\n' <"$out/display")"
+elif [ "$mode" != --smoke ]; then
+  echo "run-all: Xvfb is needed for the visible-window benchmark (apt-get install xvfb)" >&2
+  exit 2
+fi
 
 status=0
 for p in $programs; do
   echo "run-all: $p" >&2
+  if [ "$p" = autoroll_bench ] && [ -n "$x_display" ]; then
+    run() { DISPLAY=$x_display QT_QPA_PLATFORM=xcb "$@"; }
+  else
+    run() { "$@"; }
+  fi
   # shellcheck disable=SC2086 # flags are words on purpose
-  if ! "$bin/$p" $flags --benchmark_out="$out/$p.json" --benchmark_out_format=json >"$out/$p.log" 2>&1; then
+  if ! run "$bin/$p" $flags --benchmark_out="$out/$p.json" --benchmark_out_format=json >"$out/$p.log" 2>&1; then
     echo "run-all: $p failed:" >&2
     cat "$out/$p.log" >&2
     status=2

@@ -14,6 +14,7 @@
 
 #include "bench/BenchForm.h"
 #include "bench/BenchMain.h"
+#include "bench/Pairs.h"
 #include "logformat/DumpFormat.h"
 
 namespace {
@@ -65,20 +66,6 @@ Fixture& Records() {
     return *fixture;
 }
 
-void ConfiguredSave(benchmark::State& state) {
-    Fixture& f = Records();
-    const std::string path = ScratchPath("save_bench_dump.dat");
-    f.form.Form().FLogFile = path;
-    bench::MessageCatcher messages;
-    for (auto _ : state) f.form.Form().savebtnClick();
-    if (messages.last != "日志保存成功!") state.SkipWithError(("save failed: " + messages.last).c_str());
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) != f.image.size()) state.SkipWithError("dump file has the wrong size");
-    std::filesystem::remove(path, error);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.image.size()));
-    state.counters["bytes"] = static_cast<double>(f.image.size());
-}
-
 bool WriteAllAndSync(const std::string& path, const std::vector<uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
@@ -95,27 +82,27 @@ bool WriteAllAndSync(const std::string& path, const std::vector<uint8_t>& bytes)
     return ::close(fd) == 0 && synced && left == 0;
 }
 
-void WriteAndSync(benchmark::State& state) {
-    const Fixture& f = Records();
-    const std::string path = ScratchPath("save_bench_baseline.dat");
+// The configured-mode save of every record, next to one open, write, fsync
+// and close of the same bytes.
+void SaveVsWriteSync(benchmark::State& state) {
+    Fixture& f = Records();
+    const std::string path = ScratchPath("save_bench_dump.dat");
+    const std::string baselinePath = ScratchPath("save_bench_baseline.dat");
+    f.form.Form().FLogFile = path;
+    bench::MessageCatcher messages;
     bool ok = true;
-    for (auto _ : state) ok = WriteAllAndSync(path, f.image) && ok;
+    bench::RunPairs(
+        state, [&] { return bench::TimeNs([&] { f.form.Form().savebtnClick(); }); },
+        [&] { return bench::TimeNs([&] { ok = WriteAllAndSync(baselinePath, f.image) && ok; }); });
+    if (messages.last != "日志保存成功!") state.SkipWithError(("save failed: " + messages.last).c_str());
     if (!ok) state.SkipWithError("write or fsync failed");
     std::error_code error;
+    if (std::filesystem::file_size(path, error) != f.image.size()) state.SkipWithError("dump file has the wrong size");
     std::filesystem::remove(path, error);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.image.size()));
+    std::filesystem::remove(baselinePath, error);
     state.counters["bytes"] = static_cast<double>(f.image.size());
 }
 
 }  // namespace
 
-BENCHMARK(ConfiguredSave)
-    ->Name("save.configured")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(WriteAndSync)
-    ->Name("save.write_fsync")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(SaveVsWriteSync)->Name("save.configured_vs_write_fsync")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -63,6 +63,10 @@ void Judge(Line& line, bool pass) {
     line.result = pass ? "PASS" : "MISS";
 }
 
+Goal Pair(Kind kind, std::string label, std::string figure, double limit = 0) {
+    return {kind, std::move(label), std::move(figure), {}, limit, {}, {}, {}};
+}
+
 Goal TimeAtMost(std::string label, std::string figure, std::string baseline, double limit) {
     return {Kind::TimeAtMost, std::move(label), std::move(figure), std::move(baseline), limit, {}, {}, {}};
 }
@@ -80,33 +84,35 @@ const std::vector<Goal>& Goals() {
     static const std::vector<Goal> goals = [] {
         std::vector<Goal> g;
         for (const char* n : {"10", "10000", "1000000"})
-            g.push_back(TimeAtMost(Join({"capture, hidden, 256 B, capacity ", n}), Join({"capture.hidden/", n}),
-                                   Join({"capture.bare_ring/", n}), 1.5));
-        g.push_back({Kind::TimeInfo, "  the same ring taking calloc, capacity 10000", "capture.bare_ring_calloc/10000",
-                     "capture.bare_ring/10000", 0, {}, {}, {}});
-        g.push_back({Kind::DriftAtMost, "capture ratio at 1,000,000 / at 10", "capture.hidden/1000000",
-                     "capture.bare_ring/1000000", 1.2, {}, "capture.hidden/10", "capture.bare_ring/10"});
+            g.push_back(Pair(Kind::PairAtMost, Join({"capture, hidden, 256 B, capacity ", n}),
+                             Join({"capture.hidden_vs_ring/", n}), 1.5));
+        g.push_back(Pair(Kind::PairInfo, "  the same ring taking calloc, capacity 10000",
+                         "capture.ring_calloc_vs_new/10000"));
+        g.push_back({Kind::PairDriftAtMost, "capture ratio at 1,000,000 / at 10", "capture.hidden_vs_ring/1000000", {},
+                     1.2, {}, "capture.hidden_vs_ring/10", {}});
+        g.push_back(Pair(Kind::PairAtMost, "capture, hidden, store filling vs full", "capture.filling_vs_full", 3));
         const char* full = "capture.unpack_filter";
         g.push_back(Share("capture + unpack + filter (100 patterns)", full, full));
         g.push_back(Share("  share: header unpack", "capture.part.unpack", full));
         g.push_back(Share("  share: filter", "capture.part.filter", full));
         g.push_back(Share("  share: store (capacity 10,000)", "capture.hidden/10000", full));
-        g.push_back(TimeAtMost("filter exact hit, 10,000 vs 10 patterns", "filter.exact_hit/10000",
-                               "filter.exact_hit/10", 3));
+        g.push_back(Pair(Kind::PairAtMost, "filter exact hit, 10,000 vs 10 patterns", "filter.exact_hit_10000_vs_10", 3));
         for (const char* f : {"1", "2"}) {
             const std::string body = Join({" (Biz", f, ", 100,000 x 10)"});
-            const std::string walk = Join({"display.walk_body/", f});
-            const std::string show = Join({"display.show_record/", f});
-            g.push_back(TimeAtMost(Join({"ShowRecord vs body walk", body}), show, walk, 2));
-            g.push_back(TimeAtMost(Join({"ShowRecord, grid reshaped", body}),
-                                   Join({"display.show_record_reshaped/", f}), walk, 2));
-            g.push_back(TimeAtMost(Join({"ClearGrid vs ShowRecord", body}), Join({"display.clear_grid/", f}), show,
-                                   0.5));
+            g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord vs body decode", body}),
+                             Join({"display.show_vs_decode/", f, "/iterations:6"}), 1.2));
+            g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord, grid reshaped, vs decode", body}),
+                             Join({"display.show_reshaped_vs_decode/", f, "/iterations:6"}), 2.5));
+            g.push_back(Pair(Kind::PairAtMost, Join({"ClearGrid vs ShowRecord", body}),
+                             Join({"display.clear_vs_show/", f, "/iterations:6"}), 0.1));
         }
-        g.push_back({Kind::RateInfo, "auto-roll captures/s, visible vs hidden", "autoroll.visible", "autoroll.hidden",
-                     0, {}, {}, {}});
-        g.push_back({Kind::RateAtLeast, "save 100,000 x 1 KiB vs write + fsync", "save.configured/real_time",
-                     "save.write_fsync/real_time", 0.7, "bytes", {}, {}});
+        const char* autoroll = "autoroll.visible_vs_hidden";
+        g.push_back(Pair(Kind::PairPerSecondAtLeast, "auto-roll captures/s, visible (Xvfb)", autoroll, 20000));
+        g.push_back(Pair(Kind::PairAtMost, "auto-roll capture, visible vs hidden", autoroll, 10));
+        Goal save = Pair(Kind::PairRateAtLeast, "save 100,000 x 1 KiB vs write + fsync",
+                         "save.configured_vs_write_fsync/real_time", 0.7);
+        save.counter = "bytes";
+        g.push_back(save);
         for (const char* size : {"1", "256", "1024"})
             g.push_back({Kind::CounterAtMost, Join({"heap bytes per record beyond a ", size, " B packet"}),
                          Join({"memory.heap_per_record/", size, "/iterations:1"}), {}, 64, "heap_bytes_per_record",
@@ -127,47 +133,43 @@ const std::vector<Goal>& Goals() {
     return goals;
 }
 
+// A pair's three counters, or why it has none.
+struct PairFigures {
+    double figure = 0, baseline = 0, ratio = 0;
+};
+
+bool PairOf(const Result& r, PairFigures& out) {
+    const double* f = CounterOf(r, "figure_ns");
+    const double* b = CounterOf(r, "baseline_ns");
+    const double* q = CounterOf(r, "ratio");
+    if (!f || !b || !q || !(*f > 0) || !(*b > 0) || !(*q > 0)) return false;
+    out = {*f, *b, *q};
+    return true;
+}
+
 Line Evaluate(const Goal& goal, const Results& results) {
     Line line;
     line.figure = goal.label;
     std::string why;
     const Result* figure = Usable(results, goal.figure, why);
     if (!figure) return Missing(line, why);
-    const Result* baseline = nullptr;
-    if (!goal.baseline.empty() && !(baseline = Usable(results, goal.baseline, why))) return Missing(line, why);
-    if (baseline && !(baseline->nanoseconds > 0)) return Missing(line, Join({goal.baseline, ": no time"}));
 
-    switch (goal.kind) {
-        case Kind::TimeAtMost:
-        case Kind::TimeInfo: {
-            const double ratio = figure->nanoseconds / baseline->nanoseconds;
-            line.value = Duration(figure->nanoseconds);
-            line.baseline = Duration(baseline->nanoseconds);
-            line.ratio = Format("%.2fx", ratio);
-            if (goal.kind == Kind::TimeInfo) {
-                line.goal = kNone;
-                line.result = kInfo;
-            } else {
-                line.goal = Format("<= %gx", goal.limit);
-                Judge(line, ratio <= goal.limit);
-            }
-            break;
-        }
-        case Kind::DriftAtMost: {
-            const Result* figure2 = Usable(results, goal.figure2, why);
-            const Result* baseline2 = figure2 ? Usable(results, goal.baseline2, why) : nullptr;
-            if (!baseline2) return Missing(line, why);
-            if (!(baseline2->nanoseconds > 0)) return Missing(line, Join({goal.baseline2, ": no time"}));
-            const double first = figure->nanoseconds / baseline->nanoseconds;
-            const double second = figure2->nanoseconds / baseline2->nanoseconds;
-            line.value = Format("%.2fx", first);
-            line.baseline = Format("%.2fx", second);
-            line.ratio = Format("%.2f", first / second);
-            line.goal = Format("<= %g", goal.limit);
-            Judge(line, first / second <= goal.limit);
-            break;
-        }
-        case Kind::RateAtLeast: {
+    if (goal.kind == Kind::CounterAtMost) {
+        const double* value = CounterOf(*figure, goal.counter);
+        if (!value) return Missing(line, Join({"no counter ", goal.counter}));
+        line.value = Join({Format("%.1f ", *value), goal.unit});
+        line.baseline = kNone;
+        line.ratio = kNone;
+        line.goal = Join({Format("<= %g ", goal.limit), goal.unit});
+        Judge(line, *value <= goal.limit);
+        return line;
+    }
+    if (goal.kind == Kind::TimeAtMost || goal.kind == Kind::TimeInfo || goal.kind == Kind::RateAtLeast) {
+        const Result* baseline = Usable(results, goal.baseline, why);
+        if (!baseline) return Missing(line, why);
+        if (!(baseline->nanoseconds > 0) || !(figure->nanoseconds > 0))
+            return Missing(line, Join({goal.figure, " or ", goal.baseline, ": no time"}));
+        if (goal.kind == Kind::RateAtLeast) {
             const double* bytes = CounterOf(*figure, goal.counter);
             if (!bytes) return Missing(line, Join({"no counter ", goal.counter}));
             const double ratio = baseline->nanoseconds / figure->nanoseconds;
@@ -176,36 +178,84 @@ Line Evaluate(const Goal& goal, const Results& results) {
             line.ratio = Format("%.2fx", ratio);
             line.goal = Format(">= %gx", goal.limit);
             Judge(line, ratio >= goal.limit);
-            break;
+            return line;
         }
-        case Kind::RateInfo: {
-            const double ratio = baseline->nanoseconds / figure->nanoseconds;
-            line.value = Format("%.0f /s", 1e9 / figure->nanoseconds);
-            line.baseline = Format("%.0f /s", 1e9 / baseline->nanoseconds);
-            line.ratio = Format(ratio < 0.01 ? "%.2gx" : "%.2fx", ratio);
+        const double ratio = figure->nanoseconds / baseline->nanoseconds;
+        line.value = Duration(figure->nanoseconds);
+        line.baseline = Duration(baseline->nanoseconds);
+        line.ratio = Format("%.2fx", ratio);
+        if (goal.kind == Kind::TimeInfo) {
+            line.goal = kNone;
+            line.result = kInfo;
+        } else {
+            line.goal = Format("<= %gx", goal.limit);
+            Judge(line, ratio <= goal.limit);
+        }
+        return line;
+    }
+    if (goal.kind == Kind::ShareOf) {
+        const Result* whole = Usable(results, goal.baseline, why);
+        if (!whole) return Missing(line, why);
+        if (!(whole->nanoseconds > 0)) return Missing(line, Join({goal.baseline, ": no time"}));
+        line.value = Duration(figure->nanoseconds);
+        const bool itself = goal.figure == goal.baseline;
+        line.baseline = itself ? kNone : Duration(whole->nanoseconds);
+        line.ratio = itself ? kNone : Format("%.0f%%", 100 * figure->nanoseconds / whole->nanoseconds);
+        line.goal = kNone;
+        line.result = kInfo;
+        return line;
+    }
+
+    PairFigures pair;
+    if (!PairOf(*figure, pair)) return Missing(line, Join({goal.figure, ": no figure, baseline and ratio"}));
+    line.value = Duration(pair.figure);
+    line.baseline = Duration(pair.baseline);
+    line.ratio = Format("%.2fx", pair.ratio);
+    switch (goal.kind) {
+        case Kind::PairAtMost:
+            line.goal = Format("<= %gx", goal.limit);
+            Judge(line, pair.ratio <= goal.limit);
+            break;
+        case Kind::PairInfo:
             line.goal = kNone;
             line.result = kInfo;
             break;
-        }
-        case Kind::CounterAtMost: {
-            const double* value = CounterOf(*figure, goal.counter);
-            if (!value) return Missing(line, Join({"no counter ", goal.counter}));
-            line.value = Join({Format("%.1f ", *value), goal.unit});
-            line.baseline = kNone;
-            line.ratio = kNone;
-            line.goal = Join({Format("<= %g ", goal.limit), goal.unit});
-            Judge(line, *value <= goal.limit);
+        case Kind::PairRateAtLeast: {
+            const double* bytes = CounterOf(*figure, goal.counter);
+            if (!bytes) return Missing(line, Join({"no counter ", goal.counter}));
+            line.value = Throughput(*bytes, pair.figure);
+            line.baseline = Throughput(*bytes, pair.baseline);
+            line.ratio = Format("%.2fx", 1 / pair.ratio);
+            line.goal = Format(">= %gx", goal.limit);
+            Judge(line, 1 / pair.ratio >= goal.limit);
             break;
         }
-        case Kind::ShareOf: {
-            line.value = Duration(figure->nanoseconds);
-            const bool whole = goal.figure == goal.baseline;
-            line.baseline = whole ? kNone : Duration(baseline->nanoseconds);
-            line.ratio = whole ? kNone : Format("%.0f%%", 100 * figure->nanoseconds / baseline->nanoseconds);
-            line.goal = kNone;
-            line.result = kInfo;
+        case Kind::PairDriftAtMost: {
+            const Result* second = Usable(results, goal.figure2, why);
+            if (!second) return Missing(line, why);
+            PairFigures other;
+            if (!PairOf(*second, other)) return Missing(line, Join({goal.figure2, ": no figure, baseline and ratio"}));
+            line.value = Format("%.2fx", pair.ratio);
+            line.baseline = Format("%.2fx", other.ratio);
+            line.ratio = Format("%.2f", pair.ratio / other.ratio);
+            line.goal = Format("<= %g", goal.limit);
+            Judge(line, pair.ratio / other.ratio <= goal.limit);
             break;
         }
+        case Kind::PairPerSecondAtLeast: {
+            const double perSecond = 1e9 / pair.figure;
+            line.value = Format("%.0f /s", perSecond);
+            line.baseline = Format("%.0f /s", 1e9 / pair.baseline);
+            line.goal = Format(">= %g /s", goal.limit);
+            Judge(line, perSecond >= goal.limit);
+            break;
+        }
+        case Kind::TimeAtMost:
+        case Kind::RateAtLeast:
+        case Kind::TimeInfo:
+        case Kind::CounterAtMost:
+        case Kind::ShareOf:
+            break;
     }
     return line;
 }

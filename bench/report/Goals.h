@@ -1,5 +1,5 @@
-// The figures the benchmarks must reach, each against its baseline from
-// the same run, and how each one is judged.
+// The figures the benchmarks must reach, each against its baseline measured
+// next to it, and how each one is judged.
 #pragma once
 
 #include <string>
@@ -9,25 +9,33 @@
 
 namespace report {
 
+// Pair kinds read one benchmark that measured its figure and its baseline
+// next to each other (bench/Pairs.h): its counters figure_ns, baseline_ns
+// and ratio, the median of the ratios of neighbouring blocks. The other
+// kinds set two benchmarks' times against each other (commlog-dump's runs
+// of whole programs, which take seconds each).
 enum class Kind {
-    TimeAtMost,     // figure time / baseline time <= limit
-    RateAtLeast,    // throughput: baseline time / figure time >= limit
-    DriftAtMost,    // (figure / baseline) / (figure2 / baseline2) <= limit
-    CounterAtMost,  // figure counter <= limit
-    TimeInfo,       // figure time / baseline time; no goal
-    ShareOf,        // figure time as a share of baseline time; no goal
-    RateInfo,       // per second, figure against baseline; no goal
+    PairAtMost,            // ratio <= limit
+    PairInfo,              // ratio; no goal
+    PairRateAtLeast,       // throughput: baseline / figure (1 / ratio) >= limit; counter: the bytes
+    PairDriftAtMost,       // ratio of figure / ratio of figure2 <= limit
+    PairPerSecondAtLeast,  // 1e9 / figure_ns >= limit operations per second
+    TimeAtMost,            // figure time / baseline time <= limit
+    RateAtLeast,           // throughput: baseline time / figure time >= limit
+    TimeInfo,              // figure time / baseline time; no goal
+    CounterAtMost,         // figure counter <= limit
+    ShareOf,               // figure time as a share of baseline time; no goal
 };
 
 struct Goal {
     Kind kind;
     std::string label;
     std::string figure;    // benchmark run names
-    std::string baseline;
+    std::string baseline;  // kinds that are not pairs
     double limit = 0;
-    std::string counter;   // CounterAtMost; RateAtLeast: the bytes per iteration
-    std::string figure2;   // DriftAtMost
-    std::string baseline2;
+    std::string counter;   // CounterAtMost; the rate kinds: the bytes per operation
+    std::string figure2;   // PairDriftAtMost
+    std::string baseline2;   // unused
     std::string unit = "B";  // CounterAtMost: the counter's unit
 };
 
