@@ -1,5 +1,6 @@
 // Saving records to a dump file: all of them to the configured file, or the
 // one on display to a file chosen in the save dialog.
+#include <QPointer>
 #include <optional>
 
 #include "cominfo/TfrmComminfo.h"
@@ -21,6 +22,16 @@ void ShowOutcome(QWidget* owner, bool saved) {
         platform::ShowMessage(owner, kSavedText, kHintCaption, platform::kIconInformation);
     } else {
         platform::ShowMessage(owner, kFailedText, kWarningCaption, platform::kIconWarning);
+    }
+}
+
+// A save of an empty store still replaces the file with an empty one, and
+// tells nothing either way.
+void FinishEmpty(platform::DumpStream& stream) {
+    try {
+        stream.Finish();
+    } catch (const platform::DumpFileError&) {
+        // The previous file stays; an empty store has nothing to report.
     }
 }
 
@@ -74,7 +85,9 @@ void TfrmComminfo::SaveCurrentRecord(platform::DumpStream& stream) {
 }
 
 // In the dialog mode a file that cannot be opened is not caught here: the
-// event guard around every handler reports the file and the reason.
+// event guard around every handler reports the file and the reason. The
+// host may free the window while the dialog is open; nothing of the window
+// is touched after that.
 void TfrmComminfo::savebtnClick() {
     if (!FLogFile.empty()) {
         std::optional<platform::DumpStream> stream;
@@ -84,12 +97,17 @@ void TfrmComminfo::savebtnClick() {
             platform::ShowMessage(this, kOpenFailedText, kHintCaption, platform::kIconInformation);
             return;
         }
+        const bool empty = FRecords.Empty();
         SaveAllRecords(*stream);
+        if (empty) FinishEmpty(*stream);
         return;
     }
     if (!SaveDialog1) return;
+    const QPointer<TfrmComminfo> self(this);
     const std::optional<std::string> chosen = SaveDialog1->Execute();
-    if (!chosen || platform::IsBlank(*chosen)) return;
+    if (!self || !chosen || platform::IsBlank(*chosen)) return;
     platform::DumpStream stream(*chosen);
+    const bool empty = FRecords.Empty();
     SaveCurrentRecord(stream);
+    if (empty) FinishEmpty(stream);
 }

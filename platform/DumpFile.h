@@ -1,5 +1,6 @@
-// Dump files on disk: opened for writing held without sharing, written
-// through a buffer with every system call checked.
+// Dump files on disk. A save never leaves a torn file: the new contents go
+// to a temporary file beside the target, which replaces the target only
+// once every byte is on disk. Every system call is checked.
 #pragma once
 
 #include <sys/types.h>
@@ -12,7 +13,7 @@
 
 namespace platform {
 
-// A failure to open, write, flush, sync or close a dump file. what() names
+// A failure to open, write, sync or put in place a dump file. what() names
 // the file and the reason; code() carries the errno value.
 class DumpFileError : public std::system_error {
 public:
@@ -24,27 +25,56 @@ private:
 };
 
 // Where a stream's bytes go. The calls answer like write(2), fsync(2) and
-// close(2): -1 with errno set on failure. Tests put a failing device here.
+// close(2): -1 with errno set on failure. Commit makes the written bytes the
+// file's contents; Close without a Commit before it discards them.
+// Tests put a failing device here.
 class DumpSink {
 public:
     virtual ~DumpSink() = default;
     virtual ssize_t Write(const void* data, size_t size) = 0;
     virtual int Sync() = 0;
+    virtual int Commit() { return 0; }
     virtual int Close() = 0;
 };
+
+// The steps of a save to a file, in order. Write is asked once per write call.
+enum class SaveStep : uint8_t {
+    OpenTarget,
+    LockTarget,
+    CreateTemporary,
+    Write,
+    Sync,
+    Replace,
+    SyncDirectory,
+};
+
+// Lets a test stop a save at any step: a non-zero answer is taken as the
+// errno value of that step's system call, which then is not made.
+class SaveFaults {
+public:
+    virtual ~SaveFaults() = default;
+    virtual int ErrorAt(SaveStep step) = 0;
+};
+
+// Swaps the fault plan, for tests; null restores real saves. Answers the old one.
+SaveFaults* SetSaveFaults(SaveFaults* faults);
 
 class DumpStream {
 public:
     static constexpr size_t kBufferSize = 1u << 20;
 
-    // Creates the file (mode 0600) or truncates it, held with an exclusive
-    // lock until closed. A file locked by another holder is left as it was.
-    // Throws DumpFileError naming the file and the reason.
+    // Prepares a save to path, without blocking. A symbolic link is followed,
+    // and the file it ends at is the one replaced. The target must be a
+    // regular file or not exist yet; an existing one is locked (exclusive,
+    // flock) and left as it is until Finish, and its mode and owner pass to
+    // the new file; a new file gets mode 0600. A target locked by another
+    // holder, a FIFO, socket, device, directory or a file under /proc or /sys
+    // is refused. Throws DumpFileError naming the file and the reason.
     explicit DumpStream(const std::string& path);
     // Writes to sink; name is used in messages.
     DumpStream(std::unique_ptr<DumpSink> sink, std::string name);
-    // Closes without throwing; buffered bytes are written on a best-effort
-    // basis unless a write already failed. Call Finish to know the outcome.
+    // Without a successful Finish, nothing written reaches the target: a file
+    // target keeps its previous contents and no temporary file is left.
     ~DumpStream();
     DumpStream(const DumpStream&) = delete;
     DumpStream& operator=(const DumpStream&) = delete;
@@ -52,9 +82,12 @@ public:
     // All size bytes reach the buffer or the file, or DumpFileError is thrown.
     // After a failure every later write throws again.
     void Write(const void* data, size_t size);
-    // Writes out the buffer, syncs and closes, all checked; throws
-    // DumpFileError on any failure. The stream is closed afterwards.
+    // Writes out the buffer, syncs, puts the new contents in place and
+    // closes, all checked; throws DumpFileError on any failure. The stream is
+    // closed afterwards either way.
     void Finish();
+    // True until Finish has run.
+    bool IsOpen() const { return sink_ != nullptr; }
 
     const std::string& Name() const { return name_; }
 

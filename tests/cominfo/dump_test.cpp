@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -189,8 +190,11 @@ TEST_F(DumpTest, ConfiguredFileThatCannotBeOpenedSaysLockedAndStaysIntact) {
     const int fd = open(locked.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    const std::string fifo = Path("fifo.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::string& path : {dir.path().toStdString(), locked, std::string("/etc/passwd/x")}) {
+    for (const std::string& path : {dir.path().toStdString(), locked, std::string("/etc/passwd/x"), fifo,
+                                    std::string("/dev/null"), std::string("/proc/x.dat")}) {
         messages.messages.clear();
         Configure(path);
         form->savebtnClick();
@@ -201,11 +205,24 @@ TEST_F(DumpTest, ConfiguredFileThatCannotBeOpenedSaysLockedAndStaysIntact) {
     EXPECT_EQ(form->FRecords.Count(), 1);
 }
 
-TEST_F(DumpTest, FullDiskIsAFailureNotASuccess) {
+// A write or sync that fails, as on a full disk, is told as a failure in
+// both modes, and the file keeps its previous contents.
+TEST_F(DumpTest, WriteErrorIsAFailureAndKeepsThePreviousFile) {
     Store({1, 2, 3});
-    Configure("/dev/full");
-    form->savebtnClick();
-    EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+    const std::string path = Path("dump.dat");
+    for (platform::SaveStep step : {platform::SaveStep::Write, platform::SaveStep::Sync}) {
+        for (bool configured : {true, false}) {
+            WriteFile(path, "previous");
+            messages.messages.clear();
+            fake::StepFaults faults;
+            faults.Fail(step, ENOSPC);
+            form->FLogFile = configured ? path : "";
+            dialog->answer = path;
+            form->savebtnClick();
+            EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+            EXPECT_EQ(ReadFile(path), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+        }
+    }
 }
 
 // The device takes some bytes, then fails; or the sync or the close fails
@@ -222,6 +239,7 @@ TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
     const Case cases[] = {
         {"full after 20 bytes", [](fake::DeviceState& s) { s.capacity = 20; }, 20},
         {"sync fails", [](fake::DeviceState& s) { s.syncError = EIO; }, 40},
+        {"replacing fails", [](fake::DeviceState& s) { s.commitError = EIO; }, 40},
         {"close fails", [](fake::DeviceState& s) { s.closeError = EIO; }, 40},
     };
     const Bytes all = Concat({Entry(ten), Entry(twenty)});
@@ -261,13 +279,14 @@ TEST_F(DumpTest, EmptyEntriesAreSkippedAndTheSaveIsToldIncomplete) {
     EXPECT_EQ(ReadFile(Path("all.dat")), Concat({Entry(a), Entry(b)}));
     EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
 
+    // The one record asked for cannot be written: the chosen file stays.
     messages.messages.clear();
     form->FLogFile.clear();
     form->FCurIndex = 1;
+    WriteFile(Path("one.dat"), "previous");
     dialog->answer = Path("one.dat");
     form->savebtnClick();
-    EXPECT_TRUE(std::filesystem::exists(Path("one.dat")));
-    EXPECT_TRUE(ReadFile(Path("one.dat")).empty());
+    EXPECT_EQ(ReadFile(Path("one.dat")), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
     EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
 }
 
@@ -285,6 +304,15 @@ TEST_F(DumpTest, WriteRecordOutsideTheStoreWritesNothing) {
 // names the file and the reason; none of the save's own messages appear.
 TEST_F(DumpTest, DialogFileThatCannotBeOpenedReachesTheErrorGuard) {
     Store({1});
+    const std::string fifo = Path("fifo.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    dialog->answer = fifo;
+    try {
+        form->savebtnClick();
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot open dump file \"" + fifo + "\": not a regular file");
+    }
     dialog->answer = "/etc/passwd/x.dat";
     try {
         form->savebtnClick();

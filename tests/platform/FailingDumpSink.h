@@ -20,11 +20,13 @@ struct DeviceState {
     bool interruptEveryOther = false;                        // EINTR before each real write
     bool writeZero = false;                                  // answers 0 instead of failing
     int syncError = 0;
+    int commitError = 0;
     int closeError = 0;
 
     std::vector<uint8_t> bytes;  // what reached the device
     int writeCalls = 0;
     int syncCalls = 0;
+    int commitCalls = 0;
     int closeCalls = 0;
 };
 
@@ -56,6 +58,11 @@ public:
         return Answer(state_->syncError);
     }
 
+    int Commit() override {
+        ++state_->commitCalls;
+        return Answer(state_->commitError);
+    }
+
     int Close() override {
         ++state_->closeCalls;
         return Answer(state_->closeError);
@@ -76,5 +83,38 @@ inline std::unique_ptr<platform::DumpStream> StreamOn(std::shared_ptr<DeviceStat
     return std::make_unique<platform::DumpStream>(std::make_unique<FailingDumpSink>(state),
                                                   "device.dat");
 }
+
+}  // namespace fake
+
+namespace fake {
+
+// Fails chosen steps of real saves to files; installed for its lifetime.
+class StepFaults final : public platform::SaveFaults {
+public:
+    StepFaults() : previous_(platform::SetSaveFaults(this)) {}
+    ~StepFaults() override { platform::SetSaveFaults(previous_); }
+    StepFaults(const StepFaults&) = delete;
+    StepFaults& operator=(const StepFaults&) = delete;
+
+    // The nth time (from 0) that step runs, it fails with error.
+    void Fail(platform::SaveStep step, int error, int nth = 0) { plan_.push_back({step, nth, error}); }
+
+    int ErrorAt(platform::SaveStep step) override {
+        const int call = calls_[static_cast<size_t>(step)]++;
+        for (const Planned& p : plan_)
+            if (p.step == step && p.nth == call) return p.error;
+        return 0;
+    }
+
+private:
+    struct Planned {
+        platform::SaveStep step;
+        int nth;
+        int error;
+    };
+    std::vector<Planned> plan_;
+    int calls_[8] = {};
+    platform::SaveFaults* previous_;
+};
 
 }  // namespace fake

@@ -1,8 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <csignal>
 
 #include <QTemporaryDir>
 #include <cstring>
@@ -17,6 +23,7 @@ namespace {
 
 using platform::DumpFileError;
 using platform::DumpStream;
+using platform::SaveStep;
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1) {
     std::vector<uint8_t> out(n);
@@ -45,9 +52,22 @@ DumpFileError ErrorOf(F&& f) {
     return DumpFileError(0, "");
 }
 
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+void Save(const std::string& path, const std::string& text) {
+    DumpStream stream(path);
+    stream.Write(text.data(), text.size());
+    stream.Finish();
+}
+
 class DumpFileTest : public ::testing::Test {
 protected:
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+    // Every name in the directory, hidden ones included: a temporary file
+    // left behind shows here.
+    QStringList Names() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
     QTemporaryDir dir;
 };
 
@@ -64,15 +84,50 @@ TEST_F(DumpFileTest, NewFileIsPrivateAndHoldsWhatWasWritten) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadFile(path), data);
+    EXPECT_EQ(Names(), QStringList{"new.dat"});
 }
 
-TEST_F(DumpFileTest, ExistingFileIsTruncated) {
+// The old file stays whole until the new one replaces it at once.
+TEST_F(DumpFileTest, ExistingFileIsReplacedAndKeepsItsMode) {
     const std::string path = Path("old.dat");
     WriteFile(path, std::string(5000, 'x'));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     DumpStream stream(path);
     stream.Write("ab", 2);
+    EXPECT_EQ(ReadFile(path).size(), 5000u);
     stream.Finish();
-    EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(Text(ReadFile(path)), "ab");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Names(), QStringList{"old.dat"});
+}
+
+// The links stay links; the file at their end gets the new contents.
+TEST_F(DumpFileTest, SymbolicLinksAreFollowedAndKept) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("real"));
+    WriteFile(Path("real/data.dat"), "old");
+    struct Case {
+        const char* link;
+        std::string target;  // what the link holds
+        const char* file;    // where the contents must land
+    };
+    const Case cases[] = {
+        {"absolute.dat", Path("real/data.dat"), "real/data.dat"},
+        {"relative.dat", "real/data.dat", "real/data.dat"},
+        {"chain.dat", "absolute.dat", "real/data.dat"},
+        {"dangling.dat", "real/new.dat", "real/new.dat"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(symlink(c.target.c_str(), Path(c.link).c_str()), 0) << c.link;
+        Save(Path(c.link), c.link);
+        struct stat st {};
+        ASSERT_EQ(lstat(Path(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.link;
+        EXPECT_EQ(Text(ReadFile(Path(c.file))), c.link);
+    }
+    EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"data.dat", "new.dat"}));
 }
 
 // flock locks belong to the open file description, so a second open in this
@@ -94,6 +149,7 @@ TEST_F(DumpFileTest, FileLockedElsewhereIsRefusedAndLeftIntact) {
 
 TEST_F(DumpFileTest, LockIsHeldUntilTheStreamCloses) {
     const std::string path = Path("held.dat");
+    WriteFile(path, "");
     {
         DumpStream first(path);
         EXPECT_EQ(ErrorOf([&] { DumpStream second(path); }).code().value(), EWOULDBLOCK);
@@ -119,22 +175,125 @@ TEST_F(DumpFileTest, OpenFailuresNameTheFileAndTheReason) {
     }
 }
 
-TEST_F(DumpFileTest, FullDeviceFailsTheSave) {
-    const DumpFileError e = ErrorOf([] {
-        DumpStream stream("/dev/full");
-        stream.Write("abc", 3);
+// None of these may block the caller, as opening a FIFO without a reader
+// for writing would, and none is a file that holds a dump.
+TEST_F(DumpFileTest, TargetsThatAreNotRegularFilesAreRefusedAtOnce) {
+    const std::string fifo = Path("fifo.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = Path("socket.dat");
+    const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), Path("to-fifo.dat").c_str()), 0);
+
+    for (const std::string& path : {fifo, socketPath, Path("to-fifo.dat"), std::string("/dev/null"),
+                                    std::string("/dev/full"), std::string("/proc/self/comm"),
+                                    std::string("/proc/x.dat"), std::string("/sys/x.dat")}) {
+        const DumpFileError e = ErrorOf([&] { DumpStream stream(path); });
+        EXPECT_EQ(std::string(e.what()), "cannot open dump file \"" + path + "\": not a regular file");
+    }
+    close(sock);
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Writes past the file size limit fail like a full disk, on a real file.
+TEST_F(DumpFileTest, WriteErrorOnARealFileKeepsThePreviousFile) {
+    const std::string path = Path("dump.dat");
+    const std::string previous(17301, 'p');
+    WriteFile(path, previous);
+    const auto data = Bytes(3 * DumpStream::kBufferSize);
+
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
+    rlimit limit{}, saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit = saved;
+    limit.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const DumpFileError e = ErrorOf([&] {
+        DumpStream stream(path);
+        stream.Write(data.data(), data.size());
         stream.Finish();
     });
-    EXPECT_EQ(e.code().value(), ENOSPC);
-    EXPECT_STREQ(e.what(), "cannot write dump file \"/dev/full\": No space left on device");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &old, nullptr);
+
+    EXPECT_EQ(e.code().value(), EFBIG);
+    EXPECT_EQ(std::string(e.what()), "cannot write dump file \"" + path + "\": File too large");
+    EXPECT_EQ(Text(ReadFile(path)), previous);
+    EXPECT_EQ(Names(), QStringList{"dump.dat"});
 }
 
-TEST_F(DumpFileTest, DestructorWritesBufferedBytesWithoutFinish) {
-    const std::string path = Path("unfinished.dat");
-    { DumpStream(path).Write("xyz", 3); }
-    EXPECT_EQ(ReadFile(path), (std::vector<uint8_t>{'x', 'y', 'z'}));
+// Each step of the save failing in turn: until the rename the target keeps
+// its previous contents; a failed sync of the directory after it is still
+// a failure. No temporary file is left in any case.
+TEST_F(DumpFileTest, AFailureAtAnyStepLeavesAWholeFileAndNoTemporary) {
+    struct Case {
+        SaveStep step;
+        int nth;
+        bool inConstructor;
+        const char* contentsAfter;
+    };
+    const Case cases[] = {
+        {SaveStep::OpenTarget, 0, true, "previous"},
+        {SaveStep::LockTarget, 0, true, "previous"},
+        {SaveStep::CreateTemporary, 0, true, "previous"},
+        {SaveStep::Write, 0, false, "previous"},
+        {SaveStep::Write, 1, false, "previous"},
+        {SaveStep::Sync, 0, false, "previous"},
+        {SaveStep::Replace, 0, false, "previous"},
+        {SaveStep::SyncDirectory, 0, false, "new contents"},
+    };
+    const std::string path = Path("dump.dat");
+    const std::string fresh = "new contents";
+    const auto large = Bytes(DumpStream::kBufferSize + 5);
+    for (const Case& c : cases) {
+        const std::string label = std::to_string(static_cast<int>(c.step)) + "/" + std::to_string(c.nth);
+        WriteFile(path, "previous");
+        fake::StepFaults faults;
+        faults.Fail(c.step, EIO, c.nth);
+        bool opened = false;
+        const DumpFileError e = ErrorOf([&] {
+            DumpStream stream(path);
+            opened = true;
+            stream.Write(large.data(), large.size());  // the first write call
+            stream.Write(fresh.data(), fresh.size());  // buffered: the second one, in Finish
+            stream.Finish();
+        });
+        EXPECT_EQ(e.code().value(), EIO) << label << ": " << e.what();
+        EXPECT_EQ(opened, !c.inConstructor) << label;
+        const std::string after = Text(ReadFile(path));
+        if (std::string(c.contentsAfter) == "previous") EXPECT_EQ(after, "previous") << label;
+        else EXPECT_EQ(after.substr(large.size()), fresh) << label;
+        EXPECT_EQ(Names(), QStringList{"dump.dat"}) << label;
+    }
 }
 
+// Where the file system has no anonymous files, the temporary one has a
+// name until the rename; a failure removes it too.
+TEST_F(DumpFileTest, NamedTemporaryFileIsRemovedOrRenamed) {
+    const std::string path = Path("dump.dat");
+    for (bool fail : {true, false}) {
+        WriteFile(path, "previous");
+        fake::StepFaults faults;
+        faults.Fail(SaveStep::CreateTemporary, EOPNOTSUPP, 0);
+        if (fail) faults.Fail(SaveStep::Sync, EIO);
+        DumpStream stream(path);
+        EXPECT_EQ(Names().size(), 2u);  // the target and the temporary file beside it
+        stream.Write("new", 3);
+        if (fail) EXPECT_THROW(stream.Finish(), DumpFileError);
+        else stream.Finish();
+        EXPECT_EQ(Text(ReadFile(path)), fail ? "previous" : "new");
+        EXPECT_EQ(Names(), QStringList{"dump.dat"});
+    }
+}
 TEST(DumpStreamTest, SmallWritesAreBufferedAndLargeOnesGoStraightThrough) {
     auto device = std::make_shared<fake::DeviceState>();
     const auto small = Bytes(100);
@@ -205,6 +364,8 @@ TEST(DumpStreamTest, SyncCloseAndZeroByteWritesAreFailures) {
     const Case cases[] = {
         {"sync", [](fake::DeviceState& s) { s.syncError = EIO; },
          "cannot sync dump file \"device.dat\": Input/output error"},
+        {"commit", [](fake::DeviceState& s) { s.commitError = EIO; },
+         "cannot replace dump file \"device.dat\": Input/output error"},
         {"close", [](fake::DeviceState& s) { s.closeError = EIO; },
          "cannot close dump file \"device.dat\": Input/output error"},
         {"zero", [](fake::DeviceState& s) { s.writeZero = true; },

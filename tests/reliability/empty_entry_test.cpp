@@ -3,6 +3,7 @@
 // buttons: the entry counts, shows blank, is navigated over, evicted,
 // trimmed and cleared, and a save writes only the real records and says it
 // failed.
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <climits>
 #include <functional>
@@ -161,7 +162,8 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
     EXPECT_EQ(messages.messages[0].caption, failed.caption);
     EXPECT_EQ(messages.messages[0].flags, failed.flags);
 
-    // Without a configured file the record on display goes to the chosen one.
+    // Without a configured file the record on display goes to the chosen one;
+    // an empty entry cannot be written, so no file is made for it.
     f.FLogFile.clear();
     for (const auto& [index, expected, message] :
          {std::tuple{1, std::vector<Bytes>{}, failed}, std::tuple{2, std::vector<Bytes>{kD}, saved}}) {
@@ -171,7 +173,8 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
         f.moveto->setText(QString::number(index + 1));
         f.mvbtn->click();
         f.savebtn->click();
-        EXPECT_EQ(ReadDump(one), expected) << "record " << index;
+        if (expected.empty()) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(one)));
+        else EXPECT_EQ(ReadDump(one), expected) << "record " << index;
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].text, message.text) << "record " << index;
     }
