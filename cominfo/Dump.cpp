@@ -111,3 +111,7 @@ void TfrmComminfo::savebtnClick() {
     SaveCurrentRecord(stream);
     if (empty) FinishEmpty(stream);
 }
+
+void TfrmComminfo::SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog) {
+    SaveDialog1 = std::move(dialog);
+}

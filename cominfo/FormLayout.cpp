@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QFont>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -430,8 +431,9 @@ void TfrmComminfo::showEvent(QShowEvent* e) {
         FPlacedOnce = true;
         PlaceOverOwner();
     }
+    const QPointer<TfrmComminfo> alive(this);
     platform::Guarded(this, [&] { FormShow(); });
-    platform::Guarded(this, [&] { FormPaint(); });
+    if (alive) platform::Guarded(this, [&] { FormPaint(); });
 }
 
 void TfrmComminfo::PlaceOverOwner() {

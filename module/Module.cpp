@@ -105,7 +105,10 @@ void Uninit() {
 bool ShowCommForm() {
     if (HasCmdSwitch(kNetTapSwitch)) {
         if (!frmComminfo) return false;
+        // Showing paints, and an error box there runs an event loop in
+        // which the host may free the window.
         frmComminfo->show();
+        if (!frmComminfo) return false;
         frmComminfo->raise();
         frmComminfo->activateWindow();
         return frmComminfo->isVisible();

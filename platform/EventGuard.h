@@ -2,23 +2,26 @@
 // escapes an event handler is shown in an error box and the program goes on.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <exception>
 #include <utility>
-
-class QWidget;
 
 namespace platform {
 
 void ReportHandlerException(QWidget* owner, const char* what);
 
+// The handler may run event loops (boxes, dialogs) in which the owner is
+// freed; the error is then shown without an owner.
 template <class Handler>
 void Guarded(QWidget* owner, Handler&& handler) noexcept {
+    const QPointer<QWidget> alive(owner);
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& e) {
-        ReportHandlerException(owner, e.what());
+        ReportHandlerException(alive.data(), e.what());
     } catch (...) {
-        ReportHandlerException(owner, "unknown error");
+        ReportHandlerException(alive.data(), "unknown error");
     }
 }
 

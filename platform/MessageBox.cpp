@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/Text.h"
 
@@ -21,9 +22,13 @@ class QtMessageSink final : public MessageSink {
 public:
     void Show(QWidget* owner, const std::string& text, const std::string& caption,
               unsigned flags) override {
-        QMessageBox box(IconOf(flags), ToQ(caption), ToQ(text), QMessageBox::Ok, owner);
-        box.setObjectName("commlogMessageBox");
-        box.exec();
+        // On the heap and watched: the box runs its own event loop, in which
+        // the host may free the owner, and the box with it.
+        const QPointer<QMessageBox> box =
+            new QMessageBox(IconOf(flags), ToQ(caption), ToQ(text), QMessageBox::Ok, owner);
+        box->setObjectName("commlogMessageBox");
+        box->exec();
+        delete box.data();
     }
 };
 

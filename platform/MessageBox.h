@@ -21,7 +21,10 @@ public:
                       unsigned flags) = 0;
 };
 
-// Shows a modal box with one OK button and the icon named by flags.
+// Shows a modal box with one OK button and the icon named by flags. The box
+// runs an event loop of its own; when the owner is freed during it, the box
+// closes with it and this returns. Callers must not touch the owner after
+// this returns without checking it still exists.
 void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
                  unsigned flags);
 

@@ -1,6 +1,7 @@
 #include "platform/StringGrid.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -297,7 +298,9 @@ void StringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rec
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
+    const QPointer<StringGrid> alive(this);
     if (keyDown_) keyDown_(event->key(), event->modifiers());
+    if (!alive) return;  // freed with its window under an error box
     // The key goes on to the grid as usual, except the view's own copy of
     // the current cell, which would overwrite what the handler copied.
     if (event->matches(QKeySequence::Copy)) {
