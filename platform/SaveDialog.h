@@ -12,13 +12,17 @@ namespace platform {
 class SaveDialog {
 public:
     virtual ~SaveDialog() = default;
-    // The chosen file name, or nullopt when the user cancelled.
+    // The chosen file name, or nullopt when the user cancelled; empty when
+    // the name typed was blank. Runs an event loop of its own, in which the
+    // host may free the dialog's window: the caller checks its window still
+    // exists before going on.
     virtual std::optional<std::string> Execute() = 0;
 };
 
 // A QFileDialog that lives with its parent, so it starts with the name
 // chosen last: filter "Desc|*.ext" style given as a Qt filter, default
-// suffix, no overwrite prompt.
+// suffix, no overwrite prompt. It reads no file's contents and leaves the
+// user's Qt settings as they were.
 std::unique_ptr<SaveDialog> MakeQtSaveDialog(QWidget* parent, const std::string& qtFilter,
                                              const std::string& defaultSuffix);
 
