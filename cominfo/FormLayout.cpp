@@ -462,8 +462,9 @@ void TfrmComminfo::PlaceOverOwner() {
 
 void TfrmComminfo::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
+    const QPointer<TfrmComminfo> alive(this);
     platform::Guarded(this, [&] { FormResize(); });
     // A resize repaints the window, so the record is shown again at the new
     // size; the toolkit's expose events only redraw what the widgets hold.
-    if (isVisible()) platform::Guarded(this, [&] { FormPaint(); });
+    if (alive && isVisible()) platform::Guarded(this, [&] { FormPaint(); });
 }
