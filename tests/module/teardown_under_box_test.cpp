@@ -17,7 +17,7 @@
 #include "../platform/FailingDumpSink.h"
 #include "module/Module.h"
 #include "platform/CommandLine.h"
-#include "platform/SaveDialog.h"
+#include "support/AnsweringDialog.h"
 #include "support/FakeHost.h"
 #include "support/ScriptableUnpackers.h"
 
@@ -33,15 +33,6 @@ struct Case {
 };
 
 std::string PrintCase(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
-
-class AnsweringDialog final : public platform::SaveDialog {
-public:
-    explicit AnsweringDialog(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> Execute() override { return path_; }
-
-private:
-    std::string path_;
-};
 
 class TeardownUnderBoxTest : public ::testing::TestWithParam<Case> {
 protected:
@@ -109,7 +100,7 @@ TEST_P(TeardownUnderBoxTest, BoxClosesWithTheWindowAndNothingRunsOnIt) {
     const std::vector<uint8_t> packet = script.AddPacket({});
     ASSERT_TRUE(host.comm.Deliver(packet));
     QPointer<TfrmComminfo> window = module::frmComminfo.data();
-    if (c.modal == Modal::ErrorGuard) window->SetSaveDialog(std::make_unique<AnsweringDialog>(fifo));
+    if (c.modal == Modal::ErrorGuard) window->SetSaveDialog(std::make_unique<fake::AnsweringDialog>(fifo));
 
     TearDownOnceModal(c.teardown);
     QPointer<QPushButton> button = window->savebtn;

@@ -11,8 +11,8 @@
 
 #include "logformat/DumpFormat.h"
 #include "codec/PacketCodec.h"
-#include "platform/SaveDialog.h"
 #include "reliability/RealModule.h"
+#include "support/AnsweringDialog.h"
 
 namespace {
 
@@ -124,15 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Cause{"LengthMostNegative", [](fake::Comm& comm) { comm.Deliver(kC.data(), INT32_MIN); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class AnsweringDialog final : public platform::SaveDialog {
-public:
-    explicit AnsweringDialog(std::string path) : path_(std::move(path)) {}
-    std::optional<std::string> Execute() override { return path_; }
-
-private:
-    std::string path_;
-};
-
 std::vector<Bytes> ReadDump(const std::string& path) {
     logformat::FileReader reader(path);
     std::vector<Bytes> packets;
@@ -169,7 +160,7 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
          {std::tuple{1, std::vector<Bytes>{}, failed}, std::tuple{2, std::vector<Bytes>{kD}, saved}}) {
         messages.messages.clear();
         const std::string one = dir.filePath(QString("one%1.dat").arg(index)).toStdString();
-        f.SaveDialog1 = std::make_unique<AnsweringDialog>(one);
+        f.SaveDialog1 = std::make_unique<fake::AnsweringDialog>(one);
         f.moveto->setText(QString::number(index + 1));
         f.mvbtn->click();
         f.savebtn->click();
