@@ -286,16 +286,18 @@ void Model::SaveAll() {
 }
 
 void Model::SaveCurrent() {
-    std::vector<uint8_t>& file = files[kChosenFile];
-    file.clear();
-    if (records.empty()) return;
+    if (records.empty()) {
+        files[kChosenFile].clear();
+        return;
+    }
     curIndex = Clamped(curIndex);
     const Entry& entry = records[static_cast<size_t>(curIndex)];
+    // An entry that cannot be written fails the save; the file stays as it was.
     if (entry.empty) {
         messages.push_back(kSaveFailed);
         return;
     }
-    file = DumpEntry(entry.bytes);
+    files[kChosenFile] = DumpEntry(entry.bytes);
     messages.push_back(kSaved);
 }
 
