@@ -53,17 +53,17 @@ private:
     bool outer_;
 };
 
-void TfrmComminfo::SetLabel(QLabel* label, const std::string& text) {
+void TfrmComminfo::SetLabel(QLabel* label, std::string text) {
     if (!FBatchingLabels) {
         ApplyLabel(label, text);
         return;
     }
     for (auto& [pending, last] : FPendingLabels)
         if (pending == label) {
-            last = text;
+            last = std::move(text);
             return;
         }
-    FPendingLabels.emplace_back(label, text);
+    FPendingLabels.emplace_back(label, std::move(text));
 }
 
 void TfrmComminfo::ApplyLabel(QLabel* label, const std::string& text) {
@@ -224,11 +224,11 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
     for (int32_t i = 0; i < fields; ++i)
         StringGrid1->SetCells(i + 1, 0, body.GetField(Variant(i))->GetName());
 
-    // The mask test per column, redone only when a column's name changes.
-    // Its own type, not char, whose sign differs between platforms.
-    enum class Mask : uint8_t { Untested, Plain, Masked };
-    std::vector<std::string> lastName;
-    std::vector<Mask> lastMasked;
+    // The mask test per column, redone only when a column's name changes;
+    // kept from one record to the next, which mostly bring the same columns.
+    std::vector<std::string>& lastName = FColumnNames;
+    std::vector<ColumnMask>& lastMasked = FColumnMasks;
+    using Mask = ColumnMask;
     body.First();
     int32_t row = 0;
     while (!body.Eof()) {

@@ -156,7 +156,7 @@ private:
     std::string Tr(const char* key, const char* defaultText) const;
     // Sets a value label's text and sizes it; while a LabelBatch is open the
     // text is only noted, and set when the batch ends.
-    void SetLabel(QLabel* label, const std::string& text);
+    void SetLabel(QLabel* label, std::string text);
     void ApplyLabel(QLabel* label, const std::string& text);
     class LabelBatch;
     // Fills the grid from an opened body unpacker; bodyLength goes to ar_codeedt.
@@ -199,6 +199,11 @@ private:
     std::unordered_map<const QLabel*, AppliedLabel> FAppliedLabels;
     // The mask test's answers for the field names tested so far.
     mutable std::unordered_map<std::string, bool> FMaskedNames;
+    // The body table's columns as last filled: each name and its mask test.
+    // Its own type, not char, whose sign differs between platforms.
+    enum class ColumnMask : uint8_t { Untested, Plain, Masked };
+    std::vector<std::string> FColumnNames;
+    std::vector<ColumnMask> FColumnMasks;
     // What countpos holds, so that a capture leaving it unchanged costs no
     // label work, and whether the label was sized to it.
     struct CounterText {
