@@ -7,7 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <csignal>
 
 #include <QTemporaryDir>
@@ -381,6 +383,22 @@ TEST(DumpStreamTest, SyncCloseAndZeroByteWritesAreFailures) {
         stream.reset();
         EXPECT_EQ(device->closeCalls, 1) << c.name;
     }
+}
+
+// A 64 KiB file system holding a 17,301-byte dump, and a larger save onto
+// it, in a program of its own: it needs a mount namespace.
+TEST(FullDiskTest, SaveOntoAFullFileSystemFailsAndKeepsThePreviousDump) {
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const char* bin = std::getenv("COMMLOG_BIN_DIR");
+    QProcess helper;
+    helper.start((bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath()) + "/full_disk_save",
+                 {mountPoint.path()});
+    ASSERT_TRUE(helper.waitForFinished(30000));
+    const std::string said = helper.readAllStandardOutput().toStdString();
+    if (helper.exitCode() == 77) GTEST_SKIP() << "cannot make a small file system here: " << said;
+    EXPECT_EQ(helper.exitCode(), 0) << said;
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
 }
 
 }  // namespace
