@@ -30,7 +30,7 @@ std::string ScratchPath(const char* name) {
 
 std::vector<uint8_t> Record(int32_t i) {
     std::vector<uint8_t> bytes(kRecordSize);
-    for (size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<uint8_t>(i * 131 + j * 7);
+    for (size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<uint8_t>(static_cast<size_t>(i) * 131 + j * 7);
     return bytes;
 }
 

@@ -1,8 +1,8 @@
 #include "codec/TBizUnpacker.h"
 
-std::string TBizField::GetName() { return owner_ ? owner_->index_.fields[index_].name : std::string(); }
+std::string TBizField::GetName() { return owner_ ? owner_->index_.fields[static_cast<size_t>(index_)].name : std::string(); }
 
-char TBizField::GetFieldType() { return owner_ ? static_cast<char>(owner_->index_.fields[index_].type) : ' '; }
+char TBizField::GetFieldType() { return owner_ ? static_cast<char>(owner_->index_.fields[static_cast<size_t>(index_)].type) : ' '; }
 
 const codec::CellRef* TBizField::Cell() const {
     if (!owner_ || owner_->row_ >= owner_->index_.rowCount) return nullptr;
@@ -12,14 +12,14 @@ const codec::CellRef* TBizField::Cell() const {
 
 int32_t TBizField::GetRawLength() {
     const codec::CellRef* cell = Cell();
-    if (!cell || owner_->index_.fields[index_].type != codec::FieldType::Raw) return 0;
+    if (!cell || owner_->index_.fields[static_cast<size_t>(index_)].type != codec::FieldType::Raw) return 0;
     return static_cast<int32_t>(cell->length);
 }
 
 Variant TBizField::GetValue() {
     const codec::CellRef* cell = Cell();
     if (!cell) return Variant();
-    return codec::CellValue(owner_->format_, owner_->index_.fields[index_].type, owner_->bytes_.data(), *cell);
+    return codec::CellValue(owner_->format_, owner_->index_.fields[static_cast<size_t>(index_)].type, owner_->bytes_.data(), *cell);
 }
 
 IBizField* TBizUnpacker::GetField(const Variant& key) {

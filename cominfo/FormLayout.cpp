@@ -199,7 +199,7 @@ void TfrmComminfo::BuildLayout() {
     // Data panel: margins and the group box of caption/value pairs.
     rzpnl2 = Panel(pnl1, "rzpnl2");
     rzpnl2->setFixedHeight(143);
-    QHBoxLayout* data = TightRow(rzpnl2);
+    QHBoxLayout* dataRow = TightRow(rzpnl2);
     rzpnl3 = Panel(rzpnl2, "rzpnl3");
     rzpnl3->setFixedWidth(4);
     rzpnl4 = Panel(rzpnl2, "rzpnl4");
@@ -207,9 +207,9 @@ void TfrmComminfo::BuildLayout() {
     RzGroupBox1 = new QGroupBox(QString::fromUtf8("数据信息"), rzpnl2);
     RzGroupBox1->setObjectName("RzGroupBox1");
     RzGroupBox1->setFont(SongTi(12, true));
-    data->addWidget(rzpnl3);
-    data->addWidget(RzGroupBox1, 1);
-    data->addWidget(rzpnl4);
+    dataRow->addWidget(rzpnl3);
+    dataRow->addWidget(RzGroupBox1, 1);
+    dataRow->addWidget(rzpnl4);
     column->addWidget(rzpnl2);
 
     QWidget* box = RzGroupBox1;

@@ -295,7 +295,7 @@ TEST_P(BodyCodec, MalformedBodiesAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BodyCodec, ::testing::Values(BodyFormat::Biz1, BodyFormat::Biz2),
-                         [](const auto& info) { return info.param == BodyFormat::Biz1 ? "Biz1" : "Biz2"; });
+                         [](const auto& test) { return test.param == BodyFormat::Biz1 ? "Biz1" : "Biz2"; });
 
 // Damage at known places of each format: counts, types, tags, texts.
 TEST(BodyCodecDamage, Biz1) {

@@ -329,7 +329,7 @@ TEST_P(BodyUnpacker, MalformedBodiesOpenEmpty) {
     const Bytes other = codec::EncodeBody(AllTypes(), GetParam() == BodyFormat::Biz1 ? BodyFormat::Biz2 : BodyFormat::Biz1);
     empty(other.data(), int32_t(other.size()), "the other format");
     // Huge counts right after the format bytes.
-    for (uint8_t fill : {0xFF, 0x7F, 0x80}) {
+    for (uint8_t fill : {uint8_t{0xFF}, uint8_t{0x7F}, uint8_t{0x80}}) {
         b = good;
         std::fill(b.begin() + 3, b.begin() + 9, fill);
         empty(b.data(), int32_t(b.size()), "counts filled with " + std::to_string(fill));
@@ -337,7 +337,7 @@ TEST_P(BodyUnpacker, MalformedBodiesOpenEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, BodyUnpacker, ::testing::Values(BodyFormat::Biz1, BodyFormat::Biz2),
-                         [](const auto& info) { return info.param == BodyFormat::Biz1 ? "Biz1" : "Biz2"; });
+                         [](const auto& test) { return test.param == BodyFormat::Biz1 ? "Biz1" : "Biz2"; });
 
 // The display picks the body unpacker by the first byte; each format's
 // bodies must land on the unpacker that reads them.

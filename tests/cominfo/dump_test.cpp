@@ -259,7 +259,7 @@ TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
             EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed}) << c.name;
             const Bytes expected = current ? Entry(twenty) : all;
             const size_t kept = std::min(c.bytesKept, expected.size());
-            EXPECT_EQ(device->bytes, Bytes(expected.begin(), expected.begin() + kept)) << c.name;
+            EXPECT_EQ(device->bytes, Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kept))) << c.name;
             EXPECT_EQ(device->closeCalls, 1) << c.name;
         }
     }

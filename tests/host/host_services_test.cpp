@@ -156,7 +156,7 @@ TEST(HostLanguageFiles, EnglishTranslatesEveryKeyInPlainAscii) {
         const std::string text = t.Translate(c.key, c.defaultText);
         EXPECT_NE(text, c.defaultText) << c.key;
         EXPECT_FALSE(text.empty()) << c.key;
-        for (unsigned char ch : text) EXPECT_LT(ch, 0x80) << c.key;
+        for (char ch : text) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << c.key;
     }
     std::string why;
     EXPECT_EQ(LanguageFile::Load(t.PathOf("en"), why)->Size(), keys.size());

@@ -71,7 +71,7 @@ const Shape kShapes[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, IniShapeTest, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(IniFileTest, BinaryGarbageBeforeASectionDoesNotHideIt) {
     std::mt19937 random(20240611);

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Cause{"AllocationFails", [](fake::Comm& comm) { DeliverFailingCopy(comm, kC); }},
                       Cause{"LengthMinusOne", [](fake::Comm& comm) { comm.Deliver(kC.data(), -1); }},
                       Cause{"LengthMostNegative", [](fake::Comm& comm) { comm.Deliver(kC.data(), INT32_MIN); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::vector<Bytes> ReadDump(const std::string& path) {
     logformat::FileReader reader(path);

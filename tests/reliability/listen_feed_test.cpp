@@ -54,7 +54,7 @@ Client MakeClient(uint16_t c, std::mt19937& rng) {
                                   Kind::Good, Kind::BadTag, Kind::TooLong, Kind::TornHeader, Kind::Garbage};
     Client client;
     client.kind = c % 20 == 19 ? Kind::TornBody : kKinds[c % 10];
-    client.entries = client.kind == Kind::Garbage ? 0 : 5 + rng() % 30;
+    client.entries = client.kind == Kind::Garbage ? 0 : static_cast<uint32_t>(5 + rng() % 30);
     for (uint32_t s = 0; s < client.entries; ++s) {
         // Mostly small, sometimes larger than a socket read.
         const size_t size = rng() % 8 == 0 ? 70000 + rng() % 70000 : 6 + rng() % 3000;
