@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     auto& cleanups = bench::Cleanups();
-    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) (*it)();
+    std::for_each(cleanups.rbegin(), cleanups.rend(), [](auto& cleanup) { cleanup(); });
     cleanups.clear();
     return 0;
 }

@@ -52,7 +52,7 @@ public:
     void FormPaint();
     void ShowRecord(int32_t index);
     void ShowOtherBody(int32_t index);
-    void ShowPacketHeader(IX7CommDataUnpacker& unpacker);
+    void ShowPacketHeader(IX7CommDataUnpacker& h);
     void ResetDisplay();
     void ClearGrid();
 

@@ -65,9 +65,9 @@ bool Results::Load(const std::string& path, std::string& message) {
         const QJsonObject context = root["context"].toObject();
         context_.cpus = context["num_cpus"].toInt();
         context_.mhz = context["mhz_per_cpu"].toDouble();
-        for (const QJsonValue& v : context["load_avg"].toArray()) context_.loadAverage.push_back(v.toDouble());
+        for (const QJsonValue v : context["load_avg"].toArray()) context_.loadAverage.push_back(v.toDouble());
     }
-    for (const QJsonValue& value : root["benchmarks"].toArray()) {
+    for (const QJsonValue value : root["benchmarks"].toArray()) {
         const QJsonObject entry = value.toObject();
         const std::string name = entry["run_name"].toString(entry["name"].toString()).toStdString();
         const int rank = Rank(entry);

@@ -176,7 +176,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string name = arg.substr(0, eq);
         const auto it = ValueOptions().find(name);
         if (it == ValueOptions().end()) {
-            error = (arg.rfind("-", 0) == 0 ? "unknown option \"" : "unexpected argument \"") + arg + "\"";
+            error = (arg.rfind('-', 0) == 0 ? "unknown option \"" : "unexpected argument \"") + arg + "\"";
             return std::nullopt;
         }
         std::string value;

@@ -24,9 +24,9 @@ std::string HostPort(const QHostAddress& address, uint16_t port) {
 
 }  // namespace
 
-ListenFeed::ListenFeed(QHostAddress address, uint16_t port, Sink sink, QObject* parent)
+ListenFeed::ListenFeed(const QHostAddress& address, uint16_t port, Sink sink, QObject* parent)
     : Feed(std::move(sink), parent),
-      address_(std::move(address)),
+      address_(address),
       port_(port),
       listener_([this](TcpListener::Connection c) { Accepted(std::move(c)); },
                 [this](const std::string& m) { Report("listen feed: " + m); }) {}

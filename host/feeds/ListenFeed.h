@@ -37,7 +37,7 @@ public:
     static constexpr int kSocketBuffer = 256 * 1024;
 
     // address must be a loopback address (see LoopbackAddress).
-    ListenFeed(QHostAddress address, uint16_t port, Sink sink, QObject* parent = nullptr);
+    ListenFeed(const QHostAddress& address, uint16_t port, Sink sink, QObject* parent = nullptr);
     ~ListenFeed() override;
 
     void SetLimits(Limits limits) { limits_ = limits; }

@@ -101,7 +101,7 @@ TEST(PacketCodec, BodiesAndSectionsAreOptional) {
 }
 
 TEST(PacketCodec, FileDataPacketCarriesTheBytesAsTheBody) {
-    const Bytes file = codec_samples::Bytes(std::string("!not a table\0\xff", 15));
+    const Bytes file = codec_samples::Bytes(std::string("!not a table\0\xff\0", 15));
     codec::PacketHeader h;
     h.functionNo = 1;  // replaced
     h.arInfo = "files#2";

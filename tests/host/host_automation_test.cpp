@@ -24,8 +24,6 @@
 
 namespace {
 
-using host::Action;
-
 class KeyRecorder : public QWidget {
 public:
     using QWidget::QWidget;

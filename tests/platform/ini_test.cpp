@@ -112,7 +112,7 @@ TEST_F(IniFileOnDiskTest, WhatIsNotAReadableRegularFileGivesNoValue) {
 }
 
 TEST_F(IniFileOnDiskTest, AVeryLongLineIsReadWhole) {
-    const std::string value(10'000'000, '7');
+    const std::string value(10'000'000, '7');  // NOLINT(bugprone-string-constructor): the point of the test
     std::string path = Write("long.ini", "[options]\nfunctions=" + value + "\nnext=1\n");
     std::optional<std::string> read = platform::ReadProfileString(path, "options", "functions");
     ASSERT_TRUE(read.has_value());

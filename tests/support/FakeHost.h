@@ -46,7 +46,7 @@ public:
 
 class Comm final : public IX7Comm {
 public:
-    void SetPacketCallback(PacketCallback callback, int32_t tag) override;
+    void SetPacketCallback(PacketCallback cb, int32_t tag) override;
     // Delivers a packet as the channel would; false when none is registered.
     bool Deliver(const void* data, int32_t length, int32_t tag = 0);
     bool Deliver(const std::vector<uint8_t>& bytes) {

@@ -44,7 +44,7 @@ inline Bytes LoginPacket() {
     p.header.language = 3;
     p.header.livingTime = 30;
     p.header.errorNo = -1;
-    p.header.errorInfo = std::string("say \"hi\"\n\x01\xff", 12);
+    p.header.errorInfo = std::string("say \"hi\"\n\x01\xff\0", 12);
     p.header.arInfo = "grp#12";
     p.header.systemNo = 4;
     p.body = codec::EncodeBody(LoginTable(), codec::BodyFormat::Biz1);
