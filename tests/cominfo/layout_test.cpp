@@ -119,7 +119,7 @@ TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
         "AutoRoll",   "SwitchTo",   "save",       "ClearRecords", "errno",  "ARGroup ",   "ARID",      "errinfo"};
     ASSERT_GE(host.translator.keysAsked.size(), captionKeys.size());
     EXPECT_EQ(std::vector<std::string>(host.translator.keysAsked.begin(),
-                                       host.translator.keysAsked.begin() + captionKeys.size()),
+                                       host.translator.keysAsked.begin() + static_cast<std::ptrdiff_t>(captionKeys.size())),
               captionKeys);
     // Never translated.
     EXPECT_EQ(Text(form->Switchbtn), "切换");
@@ -266,6 +266,6 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, CaptionFitTest, ::testing::ValuesIn(ShippedLanguages()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& test) { return test.param; });
 
 }  // namespace
