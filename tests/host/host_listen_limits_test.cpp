@@ -78,8 +78,8 @@ bool WaitFor(Done&& done, int ms = 5000) {
 double ThreadCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // A blocking loopback client.
@@ -263,7 +263,7 @@ TEST_F(ListenLimits, AConnectionPastTheMostAllowedIsClosedAndNamed) {
     for (int i = 0; i < 5; ++i) clients.push_back(Connect());
     ASSERT_TRUE(WaitFor([&] { return reports.size() == 2; }));
     EXPECT_EQ(feed->OpenConnections(), 3u);
-    for (int i = 3; i < 5; ++i) {
+    for (size_t i = 3; i < 5; ++i) {
         EXPECT_TRUE(Reported(clients[i]->Peer(), "3 connections are open, the most allowed (--max-connections)"))
             << reports.front();
         EXPECT_TRUE(WaitFor([&] { return clients[i]->ClosedByPeer(); })) << i;
