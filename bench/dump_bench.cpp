@@ -121,6 +121,7 @@ Child Start(const std::vector<std::string>& args, bool pipeInput) {
         posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     if (posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;

@@ -28,7 +28,7 @@ ListenFeed::ListenFeed(const QHostAddress& address, uint16_t port, Sink sink, QO
     : Feed(std::move(sink), parent),
       address_(address),
       port_(port),
-      listener_([this](TcpListener::Connection c) { Accepted(std::move(c)); },
+      listener_([this](const TcpListener::Connection& c) { Accepted(c); },
                 [this](const std::string& m) { Report("listen feed: " + m); }) {}
 
 ListenFeed::~ListenFeed() {
@@ -73,7 +73,7 @@ void ListenFeed::RoomAgain() {
     Resume();
 }
 
-void ListenFeed::Accepted(TcpListener::Connection accepted) {
+void ListenFeed::Accepted(const TcpListener::Connection& accepted) {
     ++accepted_;
     const std::string peer = HostPort(accepted.address, accepted.port);
     if (connections_.size() >= limits_.connections) {

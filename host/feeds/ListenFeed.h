@@ -68,7 +68,7 @@ private:
         bool ended = false;
     };
 
-    void Accepted(TcpListener::Connection accepted);
+    void Accepted(const TcpListener::Connection& accepted);
     bool Read(Connection& c, size_t maxEntries);
     void TryEnd(Connection& c);
     void Resume();

@@ -130,7 +130,7 @@ TEST_F(DumpOutputTest, ListHasALinePerPacketCutToTheTerminal) {
     const std::vector<std::string> expected = {
         "file " + path,
         "   entry      offset    length    function  dir    error   rows  summary",
-        "       0           0       255      331100  resp      -1      2  fund_account=10001 Fund_Password=****** "
+        "       0           0       255      331100  resp      -1      2  fund_account=10001 Fund_Password=****** "  // NOLINT(bugprone-suspicious-missing-comma)
         "password=4 pass=visible amount=5",
         "       1         260        59        9999  req        0      1  FileSize=5",
         "       2         324         3           -  -          -      -  not decoded: the packet does not decode",
