@@ -137,9 +137,9 @@ std::vector<std::vector<uint8_t>> Register(fake::Script& script) {
     std::vector<std::vector<uint8_t>> bytes;
     for (const PacketSpec& spec : Packets()) {
         fake::ScriptedPacket packet = spec.header;
-        if (spec.body >= 0) packet.body = script.AddBody(spec.bodyFirstByte, Scripted(Bodies()[spec.body]));
+        if (spec.body >= 0) packet.body = script.AddBody(spec.bodyFirstByte, Scripted(Bodies()[static_cast<size_t>(spec.body)]));
         if (spec.other >= 0)
-            packet.otherBody = script.AddBody(spec.otherFirstByte, Scripted(Bodies()[spec.other]));
+            packet.otherBody = script.AddBody(spec.otherFirstByte, Scripted(Bodies()[static_cast<size_t>(spec.other)]));
         bytes.push_back(script.AddPacket(packet));
     }
     return bytes;
