@@ -118,8 +118,12 @@ void Model::Repaint() {
 }
 
 void Model::SetLabel(const char* name, std::string text) {
-    for (size_t i = 0; i < kValueLabels.size(); ++i)
-        if (std::string_view(kValueLabels[i]) == name) view.labels[i] = std::move(text);
+    for (size_t i = 0; i < kValueLabels.size(); ++i) {
+        if (std::string_view(kValueLabels[i]) == name) {
+            view.labels[i] = std::move(text);
+            return;
+        }
+    }
 }
 
 void Model::ShowHeader(const PacketSpec& spec) {

@@ -68,7 +68,7 @@ enum class Button { Head, Up, Down, Last, Clear, Switch };
 class Model {
 public:
     // A host action. Each is a no-op when nothing it needs is there.
-    void Init(bool withSwitch, LogFileKind logFile, bool withOwner);
+    void Init(bool withSwitch, LogFileKind kind, bool withOwner);
     void Uninit();
     bool ShowCommForm(bool withSwitch);
     void Hide();
