@@ -29,6 +29,7 @@ constexpr int kBlock = 2000;
 const std::vector<codec::Bytes>& Packets() {
     static const std::vector<codec::Bytes> packets = [] {
         std::vector<codec::Bytes> out;
+        out.reserve(16);
         for (int32_t i = 0; i < 16; ++i)
             out.push_back(bench::TablePacket(kRows, kFields, codec::BodyFormat::Biz1, 330300 + i % 8, i));
         return out;
