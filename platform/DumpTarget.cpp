@@ -73,7 +73,13 @@ std::string FinalTarget(const std::string& path) {
         if (n < 0) FailOpen(path, errno);
         if (static_cast<size_t>(n) >= link.size()) FailOpen(path, ELOOP);  // changed under us
         const std::string target(link.data(), static_cast<size_t>(n));
-        current = target.front() == '/' ? target : DirectoryOf(current) + "/" + target;
+        if (target.front() == '/') {
+            current = target;
+        } else {
+            current = DirectoryOf(current);
+            current += '/';
+            current += target;
+        }
     }
     FailOpen(path, ELOOP);
 }
