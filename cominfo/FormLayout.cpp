@@ -9,6 +9,8 @@
 #include <QShowEvent>
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
+#include <variant>
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
@@ -75,9 +77,9 @@ QHBoxLayout* TightRow(QWidget* panel) {
     return row;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const char* caption, const QFont& font,
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QFont& font,
               const QColor& colour, int left, int top) {
-    auto* label = new QLabel(QString::fromUtf8(caption), parent);
+    auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);
@@ -89,9 +91,9 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption, const QFon
     return label;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip,
-                    int left, int top, int width) {
-    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const char* tip,
+                    const QRect& geometry) {
+    auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setFont(SongTi(12));
     button->setToolTip(QString::fromUtf8(tip));
@@ -100,11 +102,124 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
                                   "QPushButton:pressed{background:%3;}"
                                   "QPushButton:disabled{color:palette(mid);}")
                               .arg(Css(kButtonFrame), Css(kButtonFace), Css(kButtonFace.darker(110))));
-    button->setGeometry(left, top, width, 25);
+    button->setGeometry(geometry);
     return button;
 }
 
+QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setFont(Font("Verdana", 11));
+    box->setGeometry(geometry);
+    box->setStyleSheet(QString("QCheckBox{color:black;}"
+                               "QCheckBox::indicator{background:%1;border:1px solid %2;width:11px;height:11px;}"
+                               "QCheckBox::indicator:hover{border-color:%3;}"
+                               "QCheckBox::indicator:checked{background:%3;}")
+                           .arg(Css(kCheckColour), Css(kCheckFrame), Css(kOrange)));
+    box->setChecked(false);
+    return box;
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    edit->setStyleSheet(QString("QLineEdit{border:1px solid %1;}QLineEdit:hover,QLineEdit:focus{border-color:%2;}")
+                            .arg(Css(kCheckFrame), Css(kOrange)));
+    return edit;
+}
+
+// A caption as the caption pass writes it: a label not of fixed width takes
+// the size of its new text.
+void SetCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    if (label->minimumWidth() != label->maximumWidth()) label->adjustSize();
+}
+void SetCaption(QAbstractButton* button, const QString& caption) { button->setText(caption); }
+void SetCaption(QLineEdit*, const QString&) {}
+
 }  // namespace
+
+// The form's controls below the title panel, one row each, in the order
+// they are created. A row holds every fact of its control: its object name
+// and field, where it sits, how it looks, and its caption's translator key,
+// default text and colon. The caption pass reads the same rows.
+struct TfrmComminfo::ControlRow {
+    enum class Parent : uint8_t { Toolbar, JumpPanel, DataBox };
+    enum class Look : uint8_t { Caption, Value, Counter, Button, Check, Edit };
+    using Field = std::variant<QLabel* TfrmComminfo::*, QPushButton* TfrmComminfo::*,
+                               QCheckBox* TfrmComminfo::*, QLineEdit* TfrmComminfo::*>;
+
+    const char* name;
+    Field field;
+    Parent parent;
+    Look look;
+    // Left, top, width and height in the parent; a label of width 0 takes
+    // the size of its text.
+    int left, top, width, height;
+    // The translator's key, or null when the caption pass leaves the
+    // control as it was built.
+    const char* key;
+    const char* caption;  // the default text, without the colon
+    bool colon;
+    const char* tip;
+    // Where the caption pass asks for the key: the translator sees the keys
+    // in the form's own order, which is not the order of creation.
+    int pass;
+};
+
+const std::vector<TfrmComminfo::ControlRow>& TfrmComminfo::Controls() {
+    using R = ControlRow;
+    using P = R::Parent;
+    using L = R::Look;
+    constexpr bool colon = true;
+    constexpr bool bare = false;
+    static const std::vector<ControlRow> rows = {
+        {"lbl1", &TfrmComminfo::lbl1, P::Toolbar, L::Caption, 14, 11, 42, 13, "record", "记录", colon, nullptr, 1},
+        {"countpos", &TfrmComminfo::countpos, P::Toolbar, L::Counter, 57, 11, 0, 0, nullptr, "0 / 0", bare, nullptr, 0},
+        {"headbtn", &TfrmComminfo::headbtn, P::Toolbar, L::Button, 117, 5, 40, 25, "First", "头", bare, "第一条记录", 12},
+        {"upbtn", &TfrmComminfo::upbtn, P::Toolbar, L::Button, 165, 5, 40, 25, "Pre", "上", bare, "上一条记录", 13},
+        {"downbtn", &TfrmComminfo::downbtn, P::Toolbar, L::Button, 213, 5, 40, 25, "Next", "下", bare, "下一条记录", 14},
+        {"lastbtn", &TfrmComminfo::lastbtn, P::Toolbar, L::Button, 261, 5, 40, 25, "Last", "尾", bare, "最后一条记录", 15},
+        {"atutoroll", &TfrmComminfo::atutoroll, P::Toolbar, L::Check, 311, 10, 70, 15, "AutoRoll", "自动滚动", bare, nullptr, 16},
+        {"moveto", &TfrmComminfo::moveto, P::JumpPanel, L::Edit, 4, 7, 120, 20, nullptr, "", bare, nullptr, 0},
+        {"mvbtn", &TfrmComminfo::mvbtn, P::JumpPanel, L::Button, 129, 5, 48, 25, "SwitchTo", "跳到", bare, "跳转到指定记录", 17},
+        {"savebtn", &TfrmComminfo::savebtn, P::JumpPanel, L::Button, 185, 5, 48, 25, "save", "保存", bare, "保存主包体数据", 18},
+        {"Switchbtn", &TfrmComminfo::Switchbtn, P::JumpPanel, L::Button, 241, 5, 48, 25, nullptr, "切换", bare, "显示其他包体", 0},
+        {"clearbtn", &TfrmComminfo::clearbtn, P::JumpPanel, L::Button, 297, 5, 75, 25, "ClearRecords", "清除记录", bare, "清除所有记录", 19},
+        {"lbl2", &TfrmComminfo::lbl2, P::DataBox, L::Caption, 9, 26, 48, 13, "PacketType", "包类型", colon, nullptr, 2},
+        {"typeedt", &TfrmComminfo::typeedt, P::DataBox, L::Value, 64, 26, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl5", &TfrmComminfo::lbl5, P::DataBox, L::Caption, 198, 26, 51, 13, "PacketMark", "包标识", colon, nullptr, 5},
+        {"pbsedt", &TfrmComminfo::pbsedt, P::DataBox, L::Value, 277, 26, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl8", &TfrmComminfo::lbl8, P::DataBox, L::Caption, 393, 26, 70, 13, "SenderMark", "发送者标识", colon, nullptr, 8},
+        {"senderedt", &TfrmComminfo::senderedt, P::DataBox, L::Value, 471, 26, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lblerrno", &TfrmComminfo::lblerrno, P::DataBox, L::Caption, 585, 26, 0, 0, "errno", "错误号", colon, nullptr, 20},
+        {"edterrno", &TfrmComminfo::edterrno, P::DataBox, L::Value, 640, 26, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl3", &TfrmComminfo::lbl3, P::DataBox, L::Caption, 9, 58, 48, 13, "FunctionNo", "功能号", colon, nullptr, 3},
+        {"functionedt", &TfrmComminfo::functionedt, P::DataBox, L::Value, 64, 58, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl6", &TfrmComminfo::lbl6, P::DataBox, L::Caption, 198, 58, 51, 13, "Priority ", "优先级", colon, nullptr, 6},
+        {"proedt", &TfrmComminfo::proedt, P::DataBox, L::Value, 277, 58, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl9", &TfrmComminfo::lbl9, P::DataBox, L::Caption, 393, 58, 70, 13, "LivingTime", "生存期", colon, nullptr, 9},
+        {"livingedt", &TfrmComminfo::livingedt, P::DataBox, L::Value, 471, 58, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lblarnm", &TfrmComminfo::lblarnm, P::DataBox, L::Caption, 585, 58, 0, 0, "ARGroup ", "AR组名", colon, nullptr, 21},
+        {"edtarnm", &TfrmComminfo::edtarnm, P::DataBox, L::Value, 640, 58, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl4", &TfrmComminfo::lbl4, P::DataBox, L::Caption, 9, 90, 40, 13, "Language", "语言", colon, nullptr, 4},
+        {"langedt", &TfrmComminfo::langedt, P::DataBox, L::Value, 64, 90, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl7", &TfrmComminfo::lbl7, P::DataBox, L::Caption, 198, 90, 75, 13, "HeaderLength", "通讯包长度", colon, nullptr, 7},
+        {"lengthedt", &TfrmComminfo::lengthedt, P::DataBox, L::Value, 277, 90, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl10", &TfrmComminfo::lbl10, P::DataBox, L::Caption, 393, 90, 70, 13, "BizLength", "业务包长度", colon, nullptr, 10},
+        {"ar_codeedt", &TfrmComminfo::ar_codeedt, P::DataBox, L::Value, 471, 90, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lblarno", &TfrmComminfo::lblarno, P::DataBox, L::Caption, 585, 90, 0, 0, "ARID", "AR编号", colon, nullptr, 22},
+        {"edtarno", &TfrmComminfo::edtarno, P::DataBox, L::Value, 640, 90, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbl11", &TfrmComminfo::lbl11, P::DataBox, L::Caption, 8, 118, 48, 13, "Return", "返回值", colon, nullptr, 11},
+        {"retrun_codeedt", &TfrmComminfo::retrun_codeedt, P::DataBox, L::Value, 64, 118, 0, 0, nullptr, "", bare, nullptr, 0},
+        {"lbllberrinfo", &TfrmComminfo::lbllberrinfo, P::DataBox, L::Caption, 198, 118, 0, 0, "errinfo", "错误信息", colon, nullptr, 23},
+        {"edterrinfo", &TfrmComminfo::edterrinfo, P::DataBox, L::Value, 261, 118, 316, 13, nullptr, "", bare, nullptr, 0},
+        {"Label1", &TfrmComminfo::Label1, P::DataBox, L::Caption, 585, 118, 0, 0, nullptr, "系统号", colon, nullptr, 0},
+        {"lblsystemno", &TfrmComminfo::lblsystemno, P::DataBox, L::Value, 640, 118, 0, 0, nullptr, "", bare, nullptr, 0},
+    };
+    return rows;
+}
 
 TfrmComminfo::TfrmComminfo(QWidget* owner) : QWidget(owner, Qt::Window) {
     RegisterFontFallbacks();
@@ -167,33 +282,6 @@ void TfrmComminfo::BuildLayout() {
     rzpnl6->setFixedWidth(376);
     toolbar->addWidget(rzpnl6);
 
-    lbl1 = Label(left, "lbl1", "记录:", Font("MS Sans Serif", 13), text, 14, 11);
-    lbl1->setFixedSize(42, 13);
-    countpos = Label(left, "countpos", "0 / 0", Font("Verdana", 11), kOrange, 57, 11);
-    headbtn = Button(left, "headbtn", "头", "第一条记录", 117, 5, 40);
-    upbtn = Button(left, "upbtn", "上", "上一条记录", 165, 5, 40);
-    downbtn = Button(left, "downbtn", "下", "下一条记录", 213, 5, 40);
-    lastbtn = Button(left, "lastbtn", "尾", "最后一条记录", 261, 5, 40);
-    atutoroll = new QCheckBox(QString::fromUtf8("自动滚动"), left);
-    atutoroll->setObjectName("atutoroll");
-    atutoroll->setFont(Font("Verdana", 11));
-    atutoroll->setGeometry(311, 10, 70, 15);
-    atutoroll->setStyleSheet(QString("QCheckBox{color:black;}"
-                                     "QCheckBox::indicator{background:%1;border:1px solid %2;width:11px;height:11px;}"
-                                     "QCheckBox::indicator:hover{border-color:%3;}"
-                                     "QCheckBox::indicator:checked{background:%3;}")
-                                 .arg(Css(kCheckColour), Css(kCheckFrame), Css(kOrange)));
-    atutoroll->setChecked(false);
-
-    moveto = new QLineEdit(rzpnl6);
-    moveto->setObjectName("moveto");
-    moveto->setGeometry(4, 7, 120, 20);
-    moveto->setStyleSheet(QString("QLineEdit{border:1px solid %1;}QLineEdit:hover,QLineEdit:focus{border-color:%2;}")
-                              .arg(Css(kCheckFrame), Css(kOrange)));
-    mvbtn = Button(rzpnl6, "mvbtn", "跳到", "跳转到指定记录", 129, 5, 48);
-    savebtn = Button(rzpnl6, "savebtn", "保存", "保存主包体数据", 185, 5, 48);
-    Switchbtn = Button(rzpnl6, "Switchbtn", "切换", "显示其他包体", 241, 5, 48);
-    clearbtn = Button(rzpnl6, "clearbtn", "清除记录", "清除所有记录", 297, 5, 75);
     column->addWidget(pnl2);
 
     // Data panel: margins and the group box of caption/value pairs.
@@ -212,47 +300,8 @@ void TfrmComminfo::BuildLayout() {
     dataRow->addWidget(rzpnl4);
     column->addWidget(rzpnl2);
 
-    QWidget* box = RzGroupBox1;
-    const QFont captionFont = SongTi(12);
-    auto caption = [&](const char* name, const char* textValue, int x, int y, int w) {
-        QLabel* label = Label(box, name, textValue, captionFont, text, x, y);
-        if (w > 0) label->setFixedSize(w, 13);
-        return label;
-    };
-    auto value = [&](const char* name, int x, int y) {
-        return Label(box, name, "", captionFont, kOrange, x, y);
-    };
-    lbl2 = caption("lbl2", "包类型:", 9, 26, 48);
-    typeedt = value("typeedt", 64, 26);
-    lbl5 = caption("lbl5", "包标识:", 198, 26, 51);
-    pbsedt = value("pbsedt", 277, 26);
-    lbl8 = caption("lbl8", "发送者标识:", 393, 26, 70);
-    senderedt = value("senderedt", 471, 26);
-    lblerrno = caption("lblerrno", "错误号:", 585, 26, 0);
-    edterrno = value("edterrno", 640, 26);
-    lbl3 = caption("lbl3", "功能号:", 9, 58, 48);
-    functionedt = value("functionedt", 64, 58);
-    lbl6 = caption("lbl6", "优先级:", 198, 58, 51);
-    proedt = value("proedt", 277, 58);
-    lbl9 = caption("lbl9", "生存期:", 393, 58, 70);
-    livingedt = value("livingedt", 471, 58);
-    lblarnm = caption("lblarnm", "AR组名:", 585, 58, 0);
-    edtarnm = value("edtarnm", 640, 58);
-    lbl4 = caption("lbl4", "语言:", 9, 90, 40);
-    langedt = value("langedt", 64, 90);
-    lbl7 = caption("lbl7", "通讯包长度:", 198, 90, 75);
-    lengthedt = value("lengthedt", 277, 90);
-    lbl10 = caption("lbl10", "业务包长度:", 393, 90, 70);
-    ar_codeedt = value("ar_codeedt", 471, 90);
-    lblarno = caption("lblarno", "AR编号:", 585, 90, 0);
-    edtarno = value("edtarno", 640, 90);
-    lbl11 = caption("lbl11", "返回值:", 8, 118, 48);
-    retrun_codeedt = value("retrun_codeedt", 64, 118);
-    lbllberrinfo = caption("lbllberrinfo", "错误信息:", 198, 118, 0);
-    edterrinfo = value("edterrinfo", 261, 118);
-    edterrinfo->setFixedSize(316, 13);
-    Label1 = caption("Label1", "系统号:", 585, 118, 0);
-    lblsystemno = value("lblsystemno", 640, 118);
+    QWidget* const parents[] = {left, rzpnl6, RzGroupBox1};
+    for (const ControlRow& row : Controls()) MakeControl(row, parents[static_cast<size_t>(row.parent)], text);
 
     rzpnl5 = Panel(pnl1, "rzpnl5");
     rzpnl5->setFixedHeight(10);
@@ -276,6 +325,37 @@ void TfrmComminfo::BuildLayout() {
     // Every control shows the focus the same way: a frame in the colour the
     // form uses for hot frames.
     new platform::FocusFrame(this, kOrange, 2);
+}
+
+
+void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor& text) {
+    using Look = ControlRow::Look;
+    const QString caption = ToQ(std::string(row.caption) + (row.colon ? ":" : ""));
+    const QRect geometry(row.left, row.top, row.width, row.height);
+    switch (row.look) {
+    case Look::Caption:
+    case Look::Value:
+    case Look::Counter: {
+        const bool toolbar = row.parent == ControlRow::Parent::Toolbar;
+        const QFont font = row.look == Look::Counter ? Font("Verdana", 11)
+                           : toolbar && row.look == Look::Caption ? Font("MS Sans Serif", 13)
+                                                                  : SongTi(12);
+        const QColor& colour = row.look == Look::Caption ? text : kOrange;
+        QLabel* label = Label(in, row.name, caption, font, colour, row.left, row.top);
+        if (row.width > 0) label->setFixedSize(row.width, row.height);
+        this->*std::get<QLabel* TfrmComminfo::*>(row.field) = label;
+        break;
+    }
+    case Look::Button:
+        this->*std::get<QPushButton* TfrmComminfo::*>(row.field) = Button(in, row.name, caption, row.tip, geometry);
+        break;
+    case Look::Check:
+        this->*std::get<QCheckBox* TfrmComminfo::*>(row.field) = CheckBox(in, row.name, caption, geometry);
+        break;
+    case Look::Edit:
+        this->*std::get<QLineEdit* TfrmComminfo::*>(row.field) = Edit(in, row.name, geometry);
+        break;
+    }
 }
 
 void TfrmComminfo::SetTabChain() {
@@ -320,50 +400,18 @@ std::string TfrmComminfo::Tr(const char* key, const char* defaultText) const {
 }
 
 void TfrmComminfo::CaptionPass(const char* headerLengthDefault) {
-    struct Row {
-        QWidget* control;
-        const char* key;
-        const char* defaultText;
-        bool colon;
-    };
-    const Row rows[] = {
-        {nullptr, "comminfo", "通信日志", false},
-        {lbl1, "record", "记录", true},
-        {lbl2, "PacketType", "包类型", true},
-        {lbl3, "FunctionNo", "功能号", true},
-        {lbl4, "Language", "语言", true},
-        {lbl5, "PacketMark", "包标识", true},
-        {lbl6, "Priority ", "优先级", true},
-        {lbl7, "HeaderLength", headerLengthDefault, true},
-        {lbl8, "SenderMark", "发送者标识", true},
-        {lbl9, "LivingTime", "生存期", true},
-        {lbl10, "BizLength", "业务包长度", true},
-        {lbl11, "Return", "返回值", true},
-        {headbtn, "First", "头", false},
-        {upbtn, "Pre", "上", false},
-        {downbtn, "Next", "下", false},
-        {lastbtn, "Last", "尾", false},
-        {atutoroll, "AutoRoll", "自动滚动", false},
-        {mvbtn, "SwitchTo", "跳到", false},
-        {savebtn, "save", "保存", false},
-        {clearbtn, "ClearRecords", "清除记录", false},
-        {lblerrno, "errno", "错误号", true},
-        {lblarnm, "ARGroup ", "AR组名", true},
-        {lblarno, "ARID", "AR编号", true},
-        {lbllberrinfo, "errinfo", "错误信息", true},
-    };
-    for (const Row& row : rows) {
-        std::string text = Tr(row.key, row.defaultText);
-        if (row.colon) text += ":";
+    setWindowTitle(ToQ(Tr("comminfo", "通信日志")));
+    std::vector<const ControlRow*> asked;
+    for (const ControlRow& row : Controls())
+        if (row.key) asked.push_back(&row);
+    std::sort(asked.begin(), asked.end(), [](const ControlRow* a, const ControlRow* b) { return a->pass < b->pass; });
+    // The header length's default differs between showing and a language change.
+    const ControlRow::Field headerLength = &TfrmComminfo::lbl7;
+    for (const ControlRow* row : asked) {
+        std::string text = Tr(row->key, row->field == headerLength ? headerLengthDefault : row->caption);
+        if (row->colon) text += ":";
         const QString caption = ToQ(text);
-        if (!row.control) {
-            setWindowTitle(caption);
-        } else if (auto* label = qobject_cast<QLabel*>(row.control)) {
-            label->setText(caption);
-            if (label->minimumWidth() != label->maximumWidth()) label->adjustSize();
-        } else if (auto* button = qobject_cast<QAbstractButton*>(row.control)) {
-            button->setText(caption);
-        }
+        std::visit([&](auto member) { SetCaption(this->*member, caption); }, row->field);
     }
 }
 

@@ -78,6 +78,17 @@ public:
     void SaveCurrentRecord(platform::DumpStream& stream);
     void WriteRecord(platform::DumpStream& stream, int32_t index);
 
+    // The host's services as Init binds them. The pool makes the three
+    // unpackers (a null pool leaves them null); the channel gets callback
+    // as its packet callback.
+    void BindObjectPool(IObjectPool* pool, ITranslator* translator);
+    void BindComm(IX7Comm* comm, PacketCallback callback);
+    void SetAutoRoll(bool on);
+    // The two banner lines; a blank text keeps the line as it is.
+    void SetBanners(const std::string& title, const std::string& subtitle);
+    // Capture on or off (SetLogNum).
+    void SetLogEnabled(bool enabled) { FLogEnabled = enabled; }
+
     // Lets go of the host's channel and unpackers; Uninit calls these, and
     // so does a window freed with its owner before Uninit.
     void UnregisterCallback();
@@ -147,6 +158,10 @@ private:
     void FormCreate();
     void FormDestroy();
     void BuildLayout();
+    // The controls' facts, one row each, read by BuildLayout and the caption pass.
+    struct ControlRow;
+    static const std::vector<ControlRow>& Controls();
+    void MakeControl(const ControlRow& row, QWidget* in, const QColor& text);
     void ConnectHandlers();
     void SetTabChain();
     void CaptionPass(const char* headerLengthDefault);
