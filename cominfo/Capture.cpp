@@ -20,6 +20,27 @@ void TfrmComminfo::FormCreate() {
     RzGroupBox1->setPalette(pal);
 }
 
+void TfrmComminfo::BindObjectPool(IObjectPool* pool, ITranslator* translator) {
+    FObjectPool = pool;
+    FTranslator = translator;
+    if (!FObjectPool) return;
+    FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(FObjectPool->CreateObject("TX7CommDataUnpacker"));
+    FBiz1Unpacker = static_cast<IBizUnpacker*>(FObjectPool->CreateObject("TBiz1Unpacker"));
+    FBiz2Unpacker = static_cast<IBizUnpacker*>(FObjectPool->CreateObject("TBiz2Unpacker"));
+}
+
+void TfrmComminfo::BindComm(IX7Comm* comm, PacketCallback callback) {
+    FComm = comm;
+    if (FComm) FComm->SetPacketCallback(callback, 0);
+}
+
+void TfrmComminfo::SetAutoRoll(bool on) { atutoroll->setChecked(on); }
+
+void TfrmComminfo::SetBanners(const std::string& title, const std::string& subtitle) {
+    if (!platform::IsBlank(title)) RzLabel6->setText(platform::ToQ(title));
+    if (!platform::IsBlank(subtitle)) RzLabel7->setText(platform::ToQ(subtitle));
+}
+
 void TfrmComminfo::UnregisterCallback() {
     if (FComm) FComm->SetPacketCallback(nullptr, 0);
     FComm = nullptr;

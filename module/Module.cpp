@@ -6,7 +6,6 @@
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
 #include "logformat/AsciiCase.h"
-#include "platform/Text.h"
 
 namespace module {
 
@@ -30,16 +29,6 @@ private:
 template <class Service>
 Service* Lookup(IServiceRegistry& host, std::u16string_view name) {
     return static_cast<Service*>(host.GetService(name));
-}
-
-void CreateUnpackers(TfrmComminfo& form, IObjectPool& pool) {
-    form.FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(pool.CreateObject("TX7CommDataUnpacker"));
-    form.FBiz1Unpacker = static_cast<IBizUnpacker*>(pool.CreateObject("TBiz1Unpacker"));
-    form.FBiz2Unpacker = static_cast<IBizUnpacker*>(pool.CreateObject("TBiz2Unpacker"));
-}
-
-void SetBanner(QLabel* label, const std::string& text) {
-    if (!platform::IsBlank(text)) label->setText(platform::ToQ(text));
 }
 
 }  // namespace
@@ -73,14 +62,9 @@ bool Init(QWidget* owner, IServiceRegistry* host) {
 
     // A second Init hands the earlier unpackers back before making new ones.
     form.ReleaseUnpackers();
-    form.FObjectPool = Lookup<IObjectPool>(*host, u"ObjectPool");
-    form.FTranslator = GTranslator;
-    if (form.FObjectPool) CreateUnpackers(form, *form.FObjectPool);
-
-    form.FComm = Lookup<IX7Comm>(*host, u"X7Comm");
-    if (form.FComm) form.FComm->SetPacketCallback(&OnCommData, 0);
-
-    form.atutoroll->setChecked(true);
+    form.BindObjectPool(Lookup<IObjectPool>(*host, u"ObjectPool"), GTranslator);
+    form.BindComm(Lookup<IX7Comm>(*host, u"X7Comm"), &OnCommData);
+    form.SetAutoRoll(true);
 
     std::string title;
     std::string subtitle;
@@ -88,8 +72,7 @@ bool Init(QWidget* owner, IServiceRegistry* host) {
         title = sysIni->GetBannerTitle();
         subtitle = sysIni->GetBannerSubtitle();
     }
-    SetBanner(form.RzLabel6, title);
-    SetBanner(form.RzLabel7, subtitle);
+    form.SetBanners(title, subtitle);
     return true;
 }
 
@@ -123,7 +106,7 @@ bool ShowCommForm() {
 
 void SetLogNum(bool enabled, int32_t count) {
     if (!frmComminfo) return;
-    frmComminfo->FLogEnabled = enabled;
+    frmComminfo->SetLogEnabled(enabled);
     frmComminfo->SetMaxRecords(count);
 }
 
