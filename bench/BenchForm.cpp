@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "cominfo/TCommFilter.h"
 #include "codec/TBizUnpacker.h"
 #include "codec/TX7CommDataUnpacker.h"
+#include "cominfo/TCommFilter.h"
 
 namespace bench {
 

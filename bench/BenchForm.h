@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "cominfo/TfrmComminfo.h"
 #include "codec/PacketCodec.h"
+#include "cominfo/TfrmComminfo.h"
 #include "platform/MessageBox.h"
 
 namespace bench {

@@ -14,11 +14,11 @@ struct Column {
 
 // Ten columns of an order query; the password column is on the mask list.
 constexpr Column kColumns[] = {
-    {"fund_account", codec::FieldType::Text},   {"client_name", codec::FieldType::Text},
-    {"stock_code", codec::FieldType::Text},     {"entrust_price", codec::FieldType::Float},
+    {"fund_account", codec::FieldType::Text},      {"client_name", codec::FieldType::Text},
+    {"stock_code", codec::FieldType::Text},        {"entrust_price", codec::FieldType::Float},
     {"entrust_amount", codec::FieldType::Integer}, {"entrust_bs", codec::FieldType::Char},
-    {"entrust_no", codec::FieldType::Integer},  {"business_balance", codec::FieldType::Float},
-    {"exchange_type", codec::FieldType::Text},  {"password", codec::FieldType::Text},
+    {"entrust_no", codec::FieldType::Integer},     {"business_balance", codec::FieldType::Float},
+    {"exchange_type", codec::FieldType::Text},     {"password", codec::FieldType::Text},
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 
@@ -74,7 +74,8 @@ codec::Bytes TableBody(int rows, int fields, codec::BodyFormat format, int seed)
     table.rows.resize(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < fields; ++c)
-            table.rows[static_cast<size_t>(r)].push_back(Value(table.fields[static_cast<size_t>(c)].type, r, c, seed));
+            table.rows[static_cast<size_t>(r)].push_back(
+                Value(table.fields[static_cast<size_t>(c)].type, r, c, seed));
     return codec::EncodeBody(table, format);
 }
 

@@ -44,7 +44,8 @@ bench::BenchForm& FullForm(bool visible) {
         slot = std::make_unique<bench::BenchForm>();
         bench::AtExit([&slot] { slot.reset(); });
         slot->Form().SetMaxRecords(kCapacity);
-        for (int32_t i = 0; i < kCapacity; ++i) slot->Capture(Packets()[static_cast<size_t>(i) % Packets().size()]);
+        for (int32_t i = 0; i < kCapacity; ++i)
+            slot->Capture(Packets()[static_cast<size_t>(i) % Packets().size()]);
         if (visible) slot->Show();
         QCoreApplication::processEvents();
     }
@@ -58,16 +59,20 @@ double CaptureBlock(bench::BenchForm& form) {
                    form.Capture(packets[static_cast<size_t>(i) % packets.size()]);
                    QCoreApplication::processEvents();
                }
-           }) / kBlock;
+           }) /
+           kBlock;
 }
 
 void VisibleVsHidden(benchmark::State& state) {
     bench::BenchForm& visible = FullForm(true);
     bench::BenchForm& hidden = FullForm(false);
-    if (!visible.Form().isVisible() || hidden.Form().isVisible()) state.SkipWithError("window visibility is not as asked");
-    bench::RunPairs(state, [&] { return CaptureBlock(visible); }, [&] { return CaptureBlock(hidden); });
+    if (!visible.Form().isVisible() || hidden.Form().isVisible())
+        state.SkipWithError("window visibility is not as asked");
+    bench::RunPairs(
+        state, [&] { return CaptureBlock(visible); }, [&] { return CaptureBlock(hidden); });
     if (visible.Form().FCurIndex != kCapacity - 1) state.SkipWithError("auto-roll did not follow");
-    state.counters["captures_per_s"] = state.counters["figure_ns"] > 0 ? 1e9 / state.counters["figure_ns"] : 0;
+    state.counters["captures_per_s"] =
+        state.counters["figure_ns"] > 0 ? 1e9 / state.counters["figure_ns"] : 0;
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
 #include "bench/Pairs.h"
-#include "cominfo/TCommFilter.h"
 #include "codec/TX7CommDataUnpacker.h"
+#include "cominfo/TCommFilter.h"
 
 namespace {
 
@@ -117,14 +117,16 @@ double RingBlock(BareRing<Bytes>& ring) {
                    ring.Store(packet.data());
                    benchmark::ClobberMemory();
                }
-           }) / kBlock;
+           }) /
+           kBlock;
 }
 
 double CaptureBlock(bench::BenchForm& form) {
     const codec::Bytes& packet = Packet256();
     return bench::TimeNs([&] {
                for (int i = 0; i < kBlock; ++i) form.Capture(packet);
-           }) / kBlock;
+           }) /
+           kBlock;
 }
 
 bench::BenchForm& HiddenFull(int64_t capacity) {
@@ -145,7 +147,8 @@ void CaptureHidden(benchmark::State& state) {
 void CaptureHiddenVsRing(benchmark::State& state) {
     bench::BenchForm& form = HiddenFull(state.range(0));
     BareRing<NewZeroed>& ring = Ring<NewZeroed>(state.range(0));
-    bench::RunPairs(state, [&] { return CaptureBlock(form); }, [&] { return RingBlock(ring); });
+    bench::RunPairs(
+        state, [&] { return CaptureBlock(form); }, [&] { return RingBlock(ring); });
     if (form.Form().FRecords.Count() != state.range(0)) state.SkipWithError("store not at capacity");
 }
 
@@ -153,7 +156,8 @@ void CaptureHiddenVsRing(benchmark::State& state) {
 void RingCallocVsNew(benchmark::State& state) {
     BareRing<Calloc>& calloc = Ring<Calloc>(state.range(0));
     BareRing<NewZeroed>& ring = Ring<NewZeroed>(state.range(0));
-    bench::RunPairs(state, [&] { return RingBlock(calloc); }, [&] { return RingBlock(ring); });
+    bench::RunPairs(
+        state, [&] { return RingBlock(calloc); }, [&] { return RingBlock(ring); });
 }
 
 // Capture into a hidden window whose store is still filling, so the
@@ -176,7 +180,8 @@ void FillingVsFull(benchmark::State& state) {
             return CaptureBlock(*filling);
         },
         [&] { return CaptureBlock(full); });
-    if (filling->Form().FRecords.Count() >= filling->Form().FMaxRecords) state.SkipWithError("the store filled up");
+    if (filling->Form().FRecords.Count() >= filling->Form().FMaxRecords)
+        state.SkipWithError("the store filled up");
 }
 
 // 100 patterns, half exact, half with "?", none matching the packets
@@ -238,16 +243,7 @@ BENCHMARK(CaptureHiddenVsRing)->Name("capture.hidden_vs_ring")->Arg(10)->Arg(100
 BENCHMARK(RingCallocVsNew)->Name("capture.ring_calloc_vs_new")->Arg(10000);
 BENCHMARK(FillingVsFull)->Name("capture.filling_vs_full");
 // Single figures for the shares below, which are information only.
-BENCHMARK(CaptureHidden)
-    ->Name("capture.hidden")
-    ->Arg(10000)
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(CaptureUnpackFilter)
-    ->Name("capture.unpack_filter")
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(UnpackOnly)
-    ->Name("capture.part.unpack")
-    ->ComputeStatistics("min", bench::Fastest);
-BENCHMARK(FilterOnly)
-    ->Name("capture.part.filter")
-    ->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(CaptureHidden)->Name("capture.hidden")->Arg(10000)->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(CaptureUnpackFilter)->Name("capture.unpack_filter")->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(UnpackOnly)->Name("capture.part.unpack")->ComputeStatistics("min", bench::Fastest);
+BENCHMARK(FilterOnly)->Name("capture.part.filter")->ComputeStatistics("min", bench::Fastest);

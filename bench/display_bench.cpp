@@ -100,7 +100,8 @@ private:
 void ShowVsDecode(benchmark::State& state, bool reshape) {
     TfrmComminfo& form = DisplayForm(FormatOf(state)).Form();
     BodyDecode decode(FormatOf(state));
-    bench::RunPairs(state, [&] { return ShowBig(form, reshape); }, [&] { return decode.Run(); });
+    bench::RunPairs(
+        state, [&] { return ShowBig(form, reshape); }, [&] { return decode.Run(); });
     if (!ShowsBigRecord(form)) state.SkipWithError("the big record is not on display");
     if (!decode.Opened()) state.SkipWithError("body did not open");
 }
@@ -129,16 +130,19 @@ void ClearVsShow(benchmark::State& state) {
 // Argument: the body format, 1 or 2. A pair takes some 0.4 s.
 BENCHMARK(ShowSameShapeVsDecode)
     ->Name("display.show_vs_decode")
-    ->Arg(1)->Arg(2)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 BENCHMARK(ShowReshapedVsDecode)
     ->Name("display.show_reshaped_vs_decode")
-    ->Arg(1)->Arg(2)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 BENCHMARK(ClearVsShow)
     ->Name("display.clear_vs_show")
-    ->Arg(1)->Arg(2)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);

@@ -79,12 +79,14 @@ struct Data {
             const auto header = logformat::EntryHeader(size);
             d.write(reinterpret_cast<const char*>(header.data()), header.size());
             d.write(reinterpret_cast<const char*>(packet.data()), size);
-            for (uint32_t v : {static_cast<uint32_t>(1700000000 + i / 1000), static_cast<uint32_t>(i % 1000), size, size})
+            for (uint32_t v :
+                 {static_cast<uint32_t>(1700000000 + i / 1000), static_cast<uint32_t>(i % 1000), size, size})
                 Put32Le(p, v);
             p.write(reinterpret_cast<const char*>(packet.data()), size);
             dumpBytes += header.size() + size;
         }
-        if (!d.flush() || !p.flush()) throw std::runtime_error("dump_bench: cannot write into " + ScratchDir().string());
+        if (!d.flush() || !p.flush())
+            throw std::runtime_error("dump_bench: cannot write into " + ScratchDir().string());
     }
     ~Data() {
         std::error_code error;
@@ -163,7 +165,8 @@ void Program(benchmark::State& state, std::vector<std::string> args) {
 // Writes about bytes of entries, cycling through the templates.
 bool Feed(int fd, uint64_t bytes, const std::vector<codec::Bytes>& templates) {
     std::vector<uint8_t> block;
-    for (const codec::Bytes& packet : templates) logformat::AppendEntry(block, packet.data(), static_cast<uint32_t>(packet.size()));
+    for (const codec::Bytes& packet : templates)
+        logformat::AppendEntry(block, packet.data(), static_cast<uint32_t>(packet.size()));
     for (uint64_t sent = 0; sent < bytes;) {
         for (size_t at = 0; at < block.size();) {
             const ssize_t n = write(fd, block.data() + at, block.size() - at);

@@ -38,7 +38,8 @@ struct Lookups {
     double Run() {
         return bench::TimeNs([&] {
                    for (const std::string& key : keys) misses += filter.Matches(key) ? 0 : 1;
-               }) / static_cast<double>(keys.size());
+               }) /
+               static_cast<double>(keys.size());
     }
     std::vector<std::string> patterns;
     TCommFilter filter;
@@ -52,7 +53,8 @@ void ExactHitLargeVsSmall(benchmark::State& state) {
     Lookups small(10);
     if (large.filter.Functions().size() != 10000 || small.filter.Functions().size() != 10)
         state.SkipWithError("patterns lost");
-    bench::RunPairs(state, [&] { return large.Run(); }, [&] { return small.Run(); });
+    bench::RunPairs(
+        state, [&] { return large.Run(); }, [&] { return small.Run(); });
     if (large.misses + small.misses != 0) state.SkipWithError("an exact pattern missed");
 }
 

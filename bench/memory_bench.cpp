@@ -26,10 +26,12 @@ void HeapPerRecord(benchmark::State& state) {
         form->Form().AddPacket(packet.data(), static_cast<int32_t>(packetSize));
         form->Form().EmptyStore();
         const size_t before = support::LiveHeapBytes();
-        for (int32_t i = 0; i < kRecords; ++i) form->Form().AddPacket(packet.data(), static_cast<int32_t>(packetSize));
+        for (int32_t i = 0; i < kRecords; ++i)
+            form->Form().AddPacket(packet.data(), static_cast<int32_t>(packetSize));
         const size_t after = support::LiveHeapBytes();
         if (form->Form().FRecords.Count() != kRecords) state.SkipWithError("records lost");
-        overhead = (static_cast<double>(after) - static_cast<double>(before)) / kRecords - static_cast<double>(packetSize);
+        overhead = (static_cast<double>(after) - static_cast<double>(before)) / kRecords -
+                   static_cast<double>(packetSize);
     }
     state.counters["heap_bytes_per_record"] = overhead;
 }
@@ -38,7 +40,9 @@ void HeapPerRecord(benchmark::State& state) {
 
 BENCHMARK(HeapPerRecord)
     ->Name("memory.heap_per_record")
-    ->Arg(1)->Arg(256)->Arg(1024)
+    ->Arg(1)
+    ->Arg(256)
+    ->Arg(1024)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", bench::Fastest);

@@ -30,7 +30,8 @@ std::string ScratchPath(const char* name) {
 
 std::vector<uint8_t> Record(int32_t i) {
     std::vector<uint8_t> bytes(kRecordSize);
-    for (size_t j = 0; j < bytes.size(); ++j) bytes[j] = static_cast<uint8_t>(static_cast<size_t>(i) * 131 + j * 7);
+    for (size_t j = 0; j < bytes.size(); ++j)
+        bytes[j] = static_cast<uint8_t>(static_cast<size_t>(i) * 131 + j * 7);
     return bytes;
 }
 
@@ -97,7 +98,8 @@ void SaveVsWriteSync(benchmark::State& state) {
     if (messages.last != "日志保存成功!") state.SkipWithError(("save failed: " + messages.last).c_str());
     if (!ok) state.SkipWithError("write or fsync failed");
     std::error_code error;
-    if (std::filesystem::file_size(path, error) != f.image.size()) state.SkipWithError("dump file has the wrong size");
+    if (std::filesystem::file_size(path, error) != f.image.size())
+        state.SkipWithError("dump file has the wrong size");
     std::filesystem::remove(path, error);
     std::filesystem::remove(baselinePath, error);
     state.counters["bytes"] = static_cast<double>(f.image.size());
@@ -105,4 +107,7 @@ void SaveVsWriteSync(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SaveVsWriteSync)->Name("save.configured_vs_write_fsync")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveVsWriteSync)
+    ->Name("save.configured_vs_write_fsync")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

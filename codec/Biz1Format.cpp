@@ -77,7 +77,8 @@ Bytes EncodeBiz1(const BizTable& table) {
         w.U8(static_cast<uint8_t>(f.type));
     }
     for (const auto& row : table.rows)
-        for (size_t i = 0; i < row.size(); ++i) WriteValue(w, table.fields[i].type, row[i], table.fields[i].name);
+        for (size_t i = 0; i < row.size(); ++i)
+            WriteValue(w, table.fields[i].type, row[i], table.fields[i].name);
     if (out.size() > kMaxPacketLength) throw std::length_error("body: larger than 2 GiB");
     return out;
 }
@@ -102,7 +103,8 @@ std::optional<BodyIndex> IndexBiz1(const uint8_t* data, size_t length) {
         const uint8_t* name;
         if (!r.U8(nameLength) || !r.Take(nameLength, name) || !r.U8(type) || !IsFieldType(type))
             return std::nullopt;
-        index.fields.push_back({std::string(reinterpret_cast<const char*>(name), nameLength), FieldType(type)});
+        index.fields.push_back(
+            {std::string(reinterpret_cast<const char*>(name), nameLength), FieldType(type)});
     }
 
     // Each value takes at least its tag byte.

@@ -78,7 +78,8 @@ std::optional<BodyIndex> IndexBiz2(const uint8_t* data, size_t length) {
         if (!r.U8(type) || !IsFieldType(type) || !r.Varint(nameLength) || nameLength > kMaxNameLength ||
             !r.Take(nameLength, name))
             return std::nullopt;
-        index.fields.push_back({std::string(reinterpret_cast<const char*>(name), nameLength), FieldType(type)});
+        index.fields.push_back(
+            {std::string(reinterpret_cast<const char*>(name), nameLength), FieldType(type)});
     }
 
     if (!r.Varint(rowCount) || rowCount > kMaxRowCount || (fieldCount == 0 && rowCount != 0))

@@ -24,11 +24,9 @@ bool IsFieldType(uint8_t c) {
 namespace detail {
 
 void CheckTable(const BizTable& table) {
-    if (table.fields.size() > kMaxFieldCount)
-        throw std::length_error("body: more than 65535 fields");
+    if (table.fields.size() > kMaxFieldCount) throw std::length_error("body: more than 65535 fields");
     if (table.rows.size() > kMaxRowCount) throw std::length_error("body: too many rows");
-    if (table.fields.empty() && !table.rows.empty())
-        throw std::invalid_argument("body: rows without fields");
+    if (table.fields.empty() && !table.rows.empty()) throw std::invalid_argument("body: rows without fields");
     for (const FieldDef& f : table.fields) {
         if (f.name.size() > kMaxNameLength)
             throw std::length_error("body: field name longer than 255 bytes: " + f.name.substr(0, 32));
@@ -67,12 +65,14 @@ bool EncodesAsNull(FieldType type, const std::string& text, const std::string& f
         case FieldType::Integer:
             if (text.empty()) return true;
             if (!ParseInteger(text))
-                throw std::invalid_argument("body: field " + fieldName + ": not an integer: " + text.substr(0, 32));
+                throw std::invalid_argument("body: field " + fieldName +
+                                            ": not an integer: " + text.substr(0, 32));
             return false;
         case FieldType::Float:
             if (text.empty()) return true;
             if (!ParseFloat(text))
-                throw std::invalid_argument("body: field " + fieldName + ": not a number: " + text.substr(0, 32));
+                throw std::invalid_argument("body: field " + fieldName +
+                                            ": not a number: " + text.substr(0, 32));
             return false;
         case FieldType::Char:
             if (text.empty()) return true;
@@ -101,7 +101,8 @@ std::optional<BodyIndex> IndexBody(const uint8_t* data, size_t length, BodyForma
 
 Variant CellValue(BodyFormat format, FieldType type, const uint8_t* data, const CellRef& cell) {
     if (cell.IsNull()) return Variant();
-    return format == BodyFormat::Biz1 ? detail::Biz1Value(type, data, cell) : detail::Biz2Value(type, data, cell);
+    return format == BodyFormat::Biz1 ? detail::Biz1Value(type, data, cell)
+                                      : detail::Biz2Value(type, data, cell);
 }
 
 std::optional<BizTable> DecodeBody(const uint8_t* data, size_t length, BodyFormat format) {

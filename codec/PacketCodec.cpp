@@ -19,7 +19,8 @@ constexpr size_t kMaxSections = 65535;
 constexpr size_t kSectionHeaderSize = 8;
 
 void CheckText(const std::string& text, const char* what) {
-    if (text.size() > kMaxTextLength) throw std::length_error(std::string("packet: ") + what + " longer than 65535 bytes");
+    if (text.size() > kMaxTextLength)
+        throw std::length_error(std::string("packet: ") + what + " longer than 65535 bytes");
 }
 
 // The sections in packet order: the other body first when present.
@@ -34,8 +35,8 @@ std::vector<const Section*> SectionsOf(const Packet& packet, Section& other) {
     for (size_t i = 0; i < all.size(); ++i)
         for (size_t j = 0; j < i; ++j)
             if (all[i]->first == all[j]->first && all[i]->second == all[j]->second)
-                throw std::invalid_argument("packet: two sections tagged " + std::to_string(all[i]->first) + "," +
-                                            std::to_string(all[i]->second));
+                throw std::invalid_argument("packet: two sections tagged " + std::to_string(all[i]->first) +
+                                            "," + std::to_string(all[i]->second));
     return all;
 }
 
@@ -99,9 +100,11 @@ Bytes EncodeFileDataPacket(PacketHeader header, const Bytes& fileBytes) {
 
 std::optional<int32_t> PeekFunctionNo(const uint8_t* data, size_t length) {
     constexpr size_t kFunctionAt = 16;
-    if (!data || length < kFunctionAt + 4 || !std::equal(kMagic, kMagic + sizeof kMagic, data)) return std::nullopt;
+    if (!data || length < kFunctionAt + 4 || !std::equal(kMagic, kMagic + sizeof kMagic, data))
+        return std::nullopt;
     const uint8_t* p = data + kFunctionAt;
-    return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+    return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) |
+                                p[3]);
 }
 
 std::optional<DecodedPacket> DecodePacket(const uint8_t* data, size_t length) {
@@ -109,8 +112,10 @@ std::optional<DecodedPacket> DecodePacket(const uint8_t* data, size_t length) {
     io::Reader r(data, length);
     const uint8_t* magic;
     uint8_t version, flags;
-    if (!r.Take(sizeof kMagic, magic) || !std::equal(magic, magic + sizeof kMagic, kMagic)) return std::nullopt;
-    if (!r.U8(version) || version != kVersion || !r.U8(flags) || (flags & ~kResponseFlag) != 0) return std::nullopt;
+    if (!r.Take(sizeof kMagic, magic) || !std::equal(magic, magic + sizeof kMagic, kMagic))
+        return std::nullopt;
+    if (!r.U8(version) || version != kVersion || !r.U8(flags) || (flags & ~kResponseFlag) != 0)
+        return std::nullopt;
 
     DecodedPacket d;
     PacketHeader& h = d.header;

@@ -96,8 +96,8 @@ using logformat::kOtherBodySecond;
 
 struct Packet {
     PacketHeader header;
-    Bytes body;       // main business body (an encoded BizTable, or file bytes for 9999)
-    Bytes otherBody;  // written as section (54, 82) when not empty
+    Bytes body;                          // main business body (an encoded BizTable, or file bytes for 9999)
+    Bytes otherBody;                     // written as section (54, 82) when not empty
     std::vector<Section> extraSections;  // further sections, after the other body
 
     bool operator==(const Packet&) const = default;

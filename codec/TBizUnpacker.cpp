@@ -1,12 +1,17 @@
 #include "codec/TBizUnpacker.h"
 
-std::string TBizField::GetName() { return owner_ ? owner_->index_.fields[static_cast<size_t>(index_)].name : std::string(); }
+std::string TBizField::GetName() {
+    return owner_ ? owner_->index_.fields[static_cast<size_t>(index_)].name : std::string();
+}
 
-char TBizField::GetFieldType() { return owner_ ? static_cast<char>(owner_->index_.fields[static_cast<size_t>(index_)].type) : ' '; }
+char TBizField::GetFieldType() {
+    return owner_ ? static_cast<char>(owner_->index_.fields[static_cast<size_t>(index_)].type) : ' ';
+}
 
 const codec::CellRef* TBizField::Cell() const {
     if (!owner_ || owner_->row_ >= owner_->index_.rowCount) return nullptr;
-    const codec::CellRef& cell = owner_->index_.Cell(static_cast<size_t>(owner_->row_), static_cast<size_t>(index_));
+    const codec::CellRef& cell =
+        owner_->index_.Cell(static_cast<size_t>(owner_->row_), static_cast<size_t>(index_));
     return cell.IsNull() ? nullptr : &cell;
 }
 
@@ -19,7 +24,8 @@ int32_t TBizField::GetRawLength() {
 Variant TBizField::GetValue() {
     const codec::CellRef* cell = Cell();
     if (!cell) return Variant();
-    return codec::CellValue(owner_->format_, owner_->index_.fields[static_cast<size_t>(index_)].type, owner_->bytes_.data(), *cell);
+    return codec::CellValue(owner_->format_, owner_->index_.fields[static_cast<size_t>(index_)].type,
+                            owner_->bytes_.data(), *cell);
 }
 
 IBizField* TBizUnpacker::GetField(const Variant& key) {

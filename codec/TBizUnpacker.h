@@ -69,7 +69,7 @@ private:
     codec::BodyIndex index_;
     std::vector<TBizField> fieldObjects_;
     std::unordered_map<std::string_view, int32_t> byName_;  // views into index_.fields
-    std::vector<int32_t> firstOfName_;  // per field, the first field of its name
+    std::vector<int32_t> firstOfName_;                      // per field, the first field of its name
     TBizField emptyField_;
     int32_t row_ = 0;
     // The display asks by index, then by that field's name: answering the

@@ -32,6 +32,6 @@ public:
     const uint8_t* GetOtherBody(int32_t& len, int32_t first, int32_t second) override;
 
 private:
-    std::vector<uint8_t> bytes_;    // our copy of the last packet
+    std::vector<uint8_t> bytes_;   // our copy of the last packet
     codec::DecodedPacket packet_;  // points into bytes_; neutral after a failure
 };

@@ -46,10 +46,11 @@ void TfrmComminfo::NameControls() {
     }
     // A value label reads as its value; the caption beside it says what it is.
     const std::pair<QLabel*, QLabel*> values[] = {
-        {countpos, lbl1},     {typeedt, lbl2},         {functionedt, lbl3},     {langedt, lbl4},
-        {pbsedt, lbl5},       {proedt, lbl6},          {lengthedt, lbl7},       {senderedt, lbl8},
-        {livingedt, lbl9},    {ar_codeedt, lbl10},     {retrun_codeedt, lbl11}, {edterrno, lblerrno},
-        {edtarnm, lblarnm},   {edtarno, lblarno},      {edterrinfo, lbllberrinfo}, {lblsystemno, Label1},
+        {countpos, lbl1},   {typeedt, lbl2},     {functionedt, lbl3},        {langedt, lbl4},
+        {pbsedt, lbl5},     {proedt, lbl6},      {lengthedt, lbl7},          {senderedt, lbl8},
+        {livingedt, lbl9},  {ar_codeedt, lbl10}, {retrun_codeedt, lbl11},    {edterrno, lblerrno},
+        {edtarnm, lblarnm}, {edtarno, lblarno},  {edterrinfo, lbllberrinfo}, {lblsystemno, Label1},
     };
-    for (const auto& [value, caption] : values) value->setAccessibleDescription(WithoutColon(caption->text()));
+    for (const auto& [value, caption] : values)
+        value->setAccessibleDescription(WithoutColon(caption->text()));
 }

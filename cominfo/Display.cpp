@@ -130,7 +130,8 @@ const PacketRecord* TfrmComminfo::BeginShowing(int32_t index) {
 
 void TfrmComminfo::AskOtherBody() {
     try {
-        FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
+        FOtherBody = FPacketUnpacker->GetOtherBody(FOtherBodyLen, logformat::kOtherBodyFirst,
+                                                   logformat::kOtherBodySecond);
     } catch (...) {
         FOtherBody = nullptr;
         FOtherBodyLen = 0;
@@ -286,9 +287,8 @@ void TfrmComminfo::ShowPacketHeader(IX7CommDataUnpacker& h) {
 }
 
 void TfrmComminfo::BlankValueLabels() {
-    for (QLabel* label : {retrun_codeedt, typeedt, pbsedt, senderedt, functionedt, proedt, livingedt,
-                          langedt, lengthedt, ar_codeedt, edterrno, edtarnm, edtarno, edterrinfo,
-                          lblsystemno})
+    for (QLabel* label : {retrun_codeedt, typeedt, pbsedt, senderedt, functionedt, proedt, livingedt, langedt,
+                          lengthedt, ar_codeedt, edterrno, edtarnm, edtarno, edterrinfo, lblsystemno})
         SetLabel(label, "");
 }
 

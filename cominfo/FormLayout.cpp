@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "WindowMessage.h"
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
 #include "logformat/ColumnWidth.h"
@@ -20,7 +21,6 @@
 #include "platform/FramePacer.h"
 #include "platform/Repaint.h"
 #include "platform/Text.h"
-#include "WindowMessage.h"
 
 using platform::ToQ;
 
@@ -52,8 +52,8 @@ QFont SongTi(int pixels, bool bold = false) { return Font("宋体", pixels, bold
 void RegisterFontFallbacks() {
     // The form's fonts are Windows fonts; on Linux the nearest CJK fonts stand in.
     static const bool done = [] {
-        QFont::insertSubstitutions(QString::fromUtf8("宋体"),
-                                   {"SimSun", "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"});
+        QFont::insertSubstitutions(QString::fromUtf8("宋体"), {"SimSun", "WenQuanYi Micro Hei",
+                                                               "Noto Sans CJK SC", "Droid Sans Fallback"});
         QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "DejaVu Sans", "Sans Serif"});
         QFont::insertSubstitutions("Verdana", {"DejaVu Sans", "Sans Serif"});
         return true;
@@ -111,11 +111,12 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, const QString& caption, c
     box->setObjectName(name);
     box->setFont(Font("Verdana", 11));
     box->setGeometry(geometry);
-    box->setStyleSheet(QString("QCheckBox{color:black;}"
-                               "QCheckBox::indicator{background:%1;border:1px solid %2;width:11px;height:11px;}"
-                               "QCheckBox::indicator:hover{border-color:%3;}"
-                               "QCheckBox::indicator:checked{background:%3;}")
-                           .arg(Css(kCheckColour), Css(kCheckFrame), Css(kOrange)));
+    box->setStyleSheet(
+        QString("QCheckBox{color:black;}"
+                "QCheckBox::indicator{background:%1;border:1px solid %2;width:11px;height:11px;}"
+                "QCheckBox::indicator:hover{border-color:%3;}"
+                "QCheckBox::indicator:checked{background:%3;}")
+            .arg(Css(kCheckColour), Css(kCheckFrame), Css(kOrange)));
     box->setChecked(false);
     return box;
 }
@@ -124,8 +125,9 @@ QLineEdit* Edit(QWidget* parent, const char* name, const QRect& geometry) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(geometry);
-    edit->setStyleSheet(QString("QLineEdit{border:1px solid %1;}QLineEdit:hover,QLineEdit:focus{border-color:%2;}")
-                            .arg(Css(kCheckFrame), Css(kOrange)));
+    edit->setStyleSheet(
+        QString("QLineEdit{border:1px solid %1;}QLineEdit:hover,QLineEdit:focus{border-color:%2;}")
+            .arg(Css(kCheckFrame), Css(kOrange)));
     return edit;
 }
 
@@ -147,8 +149,8 @@ void SetCaption(QLineEdit*, const QString&) {}
 struct TfrmComminfo::ControlRow {
     enum class Parent : uint8_t { Toolbar, JumpPanel, DataBox };
     enum class Look : uint8_t { Caption, Value, Counter, Button, Check, Edit };
-    using Field = std::variant<QLabel* TfrmComminfo::*, QPushButton* TfrmComminfo::*,
-                               QCheckBox* TfrmComminfo::*, QLineEdit* TfrmComminfo::*>;
+    using Field = std::variant<QLabel * TfrmComminfo::*, QPushButton * TfrmComminfo::*,
+                               QCheckBox * TfrmComminfo::*, QLineEdit * TfrmComminfo::*>;
 
     const char* name;
     Field field;
@@ -174,6 +176,8 @@ const std::vector<TfrmComminfo::ControlRow>& TfrmComminfo::Controls() {
     using L = R::Look;
     constexpr bool colon = true;
     constexpr bool bare = false;
+    // One row per line, so a control's facts read across.
+    // clang-format off
     static const std::vector<ControlRow> rows = {
         {"lbl1", &TfrmComminfo::lbl1, P::Toolbar, L::Caption, 14, 11, 42, 13, "record", "记录", colon, nullptr, 1},
         {"countpos", &TfrmComminfo::countpos, P::Toolbar, L::Counter, 57, 11, 0, 0, nullptr, "0 / 0", bare, nullptr, 0},
@@ -218,6 +222,7 @@ const std::vector<TfrmComminfo::ControlRow>& TfrmComminfo::Controls() {
         {"Label1", &TfrmComminfo::Label1, P::DataBox, L::Caption, 585, 118, 0, 0, nullptr, "系统号", colon, nullptr, 0},
         {"lblsystemno", &TfrmComminfo::lblsystemno, P::DataBox, L::Value, 640, 118, 0, 0, nullptr, "", bare, nullptr, 0},
     };
+    // clang-format on
     return rows;
 }
 
@@ -235,9 +240,8 @@ TfrmComminfo::~TfrmComminfo() { FormDestroy(); }
 
 void TfrmComminfo::BuildLayout() {
     setWindowTitle(QString::fromUtf8("通讯日志"));
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(768, 424);
     setMinimumSize(624 - kDesignFrameWidth, 392 - kDesignFrameHeight);
     setFont(SongTi(12));
@@ -266,8 +270,8 @@ void TfrmComminfo::BuildLayout() {
     rzpnl1->setPalette(white);
     RzLabel6 = Label(rzpnl1, "RzLabel6", "VeltraneV2.0", SongTi(15, true), kOrange, 7, 13);
     RzLabel6->setFixedSize(754, 21);
-    RzLabel7 = Label(rzpnl1, "RzLabel7", "welcome to quenmar", Font("MS Sans Serif", 12, true),
-                     kBannerBlue, 8, 29);
+    RzLabel7 =
+        Label(rzpnl1, "RzLabel7", "welcome to quenmar", Font("MS Sans Serif", 12, true), kBannerBlue, 8, 29);
     RzLabel7->setFixedSize(761, 25);
     column->addWidget(rzpnl1);
 
@@ -327,34 +331,35 @@ void TfrmComminfo::BuildLayout() {
     new platform::FocusFrame(this, kOrange, 2);
 }
 
-
 void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor& text) {
     using Look = ControlRow::Look;
     const QString caption = ToQ(std::string(row.caption) + (row.colon ? ":" : ""));
     const QRect geometry(row.left, row.top, row.width, row.height);
     switch (row.look) {
-    case Look::Caption:
-    case Look::Value:
-    case Look::Counter: {
-        const bool toolbar = row.parent == ControlRow::Parent::Toolbar;
-        const QFont font = row.look == Look::Counter ? Font("Verdana", 11)
-                           : toolbar && row.look == Look::Caption ? Font("MS Sans Serif", 13)
-                                                                  : SongTi(12);
-        const QColor& colour = row.look == Look::Caption ? text : kOrange;
-        QLabel* label = Label(in, row.name, caption, font, colour, row.left, row.top);
-        if (row.width > 0) label->setFixedSize(row.width, row.height);
-        this->*std::get<QLabel* TfrmComminfo::*>(row.field) = label;
-        break;
-    }
-    case Look::Button:
-        this->*std::get<QPushButton* TfrmComminfo::*>(row.field) = Button(in, row.name, caption, row.tip, geometry);
-        break;
-    case Look::Check:
-        this->*std::get<QCheckBox* TfrmComminfo::*>(row.field) = CheckBox(in, row.name, caption, geometry);
-        break;
-    case Look::Edit:
-        this->*std::get<QLineEdit* TfrmComminfo::*>(row.field) = Edit(in, row.name, geometry);
-        break;
+        case Look::Caption:
+        case Look::Value:
+        case Look::Counter: {
+            const bool toolbar = row.parent == ControlRow::Parent::Toolbar;
+            const QFont font = row.look == Look::Counter              ? Font("Verdana", 11)
+                               : toolbar && row.look == Look::Caption ? Font("MS Sans Serif", 13)
+                                                                      : SongTi(12);
+            const QColor& colour = row.look == Look::Caption ? text : kOrange;
+            QLabel* label = Label(in, row.name, caption, font, colour, row.left, row.top);
+            if (row.width > 0) label->setFixedSize(row.width, row.height);
+            this->*std::get<QLabel * TfrmComminfo::*>(row.field) = label;
+            break;
+        }
+        case Look::Button:
+            this->*std::get<QPushButton * TfrmComminfo::*>(row.field) =
+                Button(in, row.name, caption, row.tip, geometry);
+            break;
+        case Look::Check:
+            this->*std::get<QCheckBox * TfrmComminfo::*>(row.field) =
+                CheckBox(in, row.name, caption, geometry);
+            break;
+        case Look::Edit:
+            this->*std::get<QLineEdit * TfrmComminfo::*>(row.field) = Edit(in, row.name, geometry);
+            break;
     }
 }
 
@@ -363,8 +368,8 @@ void TfrmComminfo::SetTabChain() {
     // rzpnl2, rzpnl5, StringGrid1) and, within pnl2, of rzpnl6 before the
     // navigation controls is laid out here as one chain of the controls.
     QWidget* const chain[] = {
-        mvbtn, savebtn, clearbtn, moveto, Switchbtn,       // rzpnl6
-        headbtn, upbtn, downbtn, lastbtn, atutoroll,       // the rest of pnl2
+        mvbtn,       savebtn, clearbtn, moveto,  Switchbtn,  // rzpnl6
+        headbtn,     upbtn,   downbtn,  lastbtn, atutoroll,  // the rest of pnl2
         StringGrid1,
     };
     for (size_t i = 1; i < std::size(chain); ++i) setTabOrder(chain[i - 1], chain[i]);
@@ -404,7 +409,8 @@ void TfrmComminfo::CaptionPass(const char* headerLengthDefault) {
     std::vector<const ControlRow*> asked;
     for (const ControlRow& row : Controls())
         if (row.key) asked.push_back(&row);
-    std::sort(asked.begin(), asked.end(), [](const ControlRow* a, const ControlRow* b) { return a->pass < b->pass; });
+    std::sort(asked.begin(), asked.end(),
+              [](const ControlRow* a, const ControlRow* b) { return a->pass < b->pass; });
     // The header length's default differs between showing and a language change.
     const ControlRow::Field headerLength = &TfrmComminfo::lbl7;
     for (const ControlRow* row : asked) {
@@ -439,8 +445,8 @@ void TfrmComminfo::FormResize() {
 
 void TfrmComminfo::StringGrid1DrawCell(QPainter& painter, int col, int row, const QRect& rect,
                                        platform::CellState state) {
-    QColor background = state.Fixed ? palette().color(QPalette::Button)
-                                    : StringGrid1->palette().color(QPalette::Base);
+    QColor background =
+        state.Fixed ? palette().color(QPalette::Button) : StringGrid1->palette().color(QPalette::Base);
     if (state.Selected)
         background = kSelectedCell;
     else if (state.Fixed && !state.Focused)
@@ -502,8 +508,10 @@ void TfrmComminfo::PlaceOverOwner() {
     // Centred over a small or off-screen owner, the title bar must still be
     // reachable: keep the window on the owner's screen.
     if (available.isValid()) {
-        frame.moveLeft(std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
-        frame.moveTop(std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
+        frame.moveLeft(
+            std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
+        frame.moveTop(
+            std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
     }
     move(frame.topLeft());
 }

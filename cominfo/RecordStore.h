@@ -79,7 +79,9 @@ private:
     // The slot is left as it is: it is outside the entries from now on.
     static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
     // A ring of n slots, all zero (an empty entry), or null.
-    static PacketRecord* NewRing(size_t n) { return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord))); }
+    static PacketRecord* NewRing(size_t n) {
+        return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord)));
+    }
     // Doubles the ring; false, with the ring as it was, when that fails.
     bool TryGrow();
     // A full ring that cannot grow gives up its oldest entry, so that the

@@ -34,7 +34,7 @@ class TCommFilter;
 namespace platform {
 class WindowMessage;
 class DumpStream;
-}
+}  // namespace platform
 
 class TfrmComminfo : public QWidget {
 public:
@@ -143,8 +143,8 @@ public:
            *Label1 = nullptr;
     QLabel *typeedt = nullptr, *pbsedt = nullptr, *senderedt = nullptr, *functionedt = nullptr,
            *proedt = nullptr, *livingedt = nullptr, *langedt = nullptr, *lengthedt = nullptr,
-           *retrun_codeedt = nullptr, *ar_codeedt = nullptr, *edterrno = nullptr,
-           *edterrinfo = nullptr, *edtarnm = nullptr, *edtarno = nullptr, *lblsystemno = nullptr;
+           *retrun_codeedt = nullptr, *ar_codeedt = nullptr, *edterrno = nullptr, *edterrinfo = nullptr,
+           *edtarnm = nullptr, *edtarno = nullptr, *lblsystemno = nullptr;
     QWidget* rzpnl5 = nullptr;
     platform::StringGrid* StringGrid1 = nullptr;
     std::unique_ptr<platform::SaveDialog> SaveDialog1;

@@ -29,12 +29,12 @@
 #include "ObjectPool.h"
 #include "X7CommObject.h"
 #include "X7SDK.h"
-#include "cominfo/TCommFilter.h"
-#include "cominfo/TfrmComminfo.h"
-#include "logformat/MaskFields.h"
 #include "codec/PacketCodec.h"
 #include "codec/Unpackers.h"
+#include "cominfo/TCommFilter.h"
+#include "cominfo/TfrmComminfo.h"
 #include "i18n.h"
+#include "logformat/MaskFields.h"
 #include "module/Module.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
@@ -161,14 +161,29 @@ private:
         Capture(packet, length);
         const int arg = control >> 4;
         switch (control & 7) {
-            case 1: Navigate(form_->headbtn, 0); break;
-            case 2: Navigate(form_->upbtn, std::max(cur_ - 1, 0)); break;
-            case 3: Navigate(form_->downbtn, std::min(cur_ + 1, Count() - 1)); break;
-            case 4: Navigate(form_->lastbtn, Count() - 1); break;
-            case 5: Jump(arg - 2); break;
-            case 6: Clear(); break;
-            case 7: arg == 15 ? Toggle() : Capacity(arg - 1); break;
-            default: break;
+            case 1:
+                Navigate(form_->headbtn, 0);
+                break;
+            case 2:
+                Navigate(form_->upbtn, std::max(cur_ - 1, 0));
+                break;
+            case 3:
+                Navigate(form_->downbtn, std::min(cur_ + 1, Count() - 1));
+                break;
+            case 4:
+                Navigate(form_->lastbtn, Count() - 1);
+                break;
+            case 5:
+                Jump(arg - 2);
+                break;
+            case 6:
+                Clear();
+                break;
+            case 7:
+                arg == 15 ? Toggle() : Capacity(arg - 1);
+                break;
+            default:
+                break;
         }
         if (control & 8) Switch();
     }
@@ -219,7 +234,8 @@ private:
         SetLogNum(enabled_ ? 1 : 0, count);
         if (count < 1) {
             max_ = 10;
-            Require(form_->FMaxRecords == 10 && form_->FRecords.Count() == Count(), "a count below 1 means 10");
+            Require(form_->FMaxRecords == 10 && form_->FRecords.Count() == Count(),
+                    "a count below 1 means 10");
             return;
         }
         max_ = count;
@@ -245,7 +261,8 @@ private:
         if (model_.empty()) return;
         const Expected& e = Shown();
         CheckHeader(e, "switch");
-        const codec::SectionView* other = e.packet->FindSection(codec::kOtherBodyFirst, codec::kOtherBodySecond);
+        const codec::SectionView* other =
+            e.packet->FindSection(codec::kOtherBodyFirst, codec::kOtherBodySecond);
         Require(other != nullptr, "the switch button was enabled for a record with another body");
         if (!other) return;
         const auto table = codec::DecodeBody(other->data, size_t(other->length));
@@ -266,7 +283,8 @@ private:
         Require(Text(form_->countpos) == std::to_string(index + 1) + " / " + std::to_string(Count()),
                 after + ": the counter");
         CheckHeader(e, after);
-        Require(form_->Switchbtn->isEnabled() == e.hasOther, after + ": the switch button follows the other body");
+        Require(form_->Switchbtn->isEnabled() == e.hasOther,
+                after + ": the switch button follows the other body");
         if (!e.packet) {
             Require(AllCellsEmpty(), after + ": a packet that does not unpack leaves the grid empty");
         } else if (e.functionNo == codec::kFileDataFunction) {

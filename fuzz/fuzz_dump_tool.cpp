@@ -40,10 +40,14 @@ bool CleanUtf8(const std::string& text) {
         }
         size_t n = 0;
         uint32_t code = 0;
-        if (b >= 0xC2 && b <= 0xDF) n = 2, code = b & 0x1Fu;
-        else if (b >= 0xE0 && b <= 0xEF) n = 3, code = b & 0x0Fu;
-        else if (b >= 0xF0 && b <= 0xF4) n = 4, code = b & 0x07u;
-        else return false;
+        if (b >= 0xC2 && b <= 0xDF)
+            n = 2, code = b & 0x1Fu;
+        else if (b >= 0xE0 && b <= 0xEF)
+            n = 3, code = b & 0x0Fu;
+        else if (b >= 0xF0 && b <= 0xF4)
+            n = 4, code = b & 0x07u;
+        else
+            return false;
         if (i + n > text.size()) return false;
         for (size_t k = 1; k < n; ++k) {
             const auto c = static_cast<uint8_t>(text[i + k]);
@@ -70,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(file.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    static const char* const kFormats[] = {"text", "list", "csv", "csv-header", "json", "text", "list", "json"};
+    static const char* const kFormats[] = {"text", "list", "csv",  "csv-header",
+                                           "json", "text", "list", "json"};
     std::vector<std::string> args = {"--format", kFormats[pick & 0x07]};
     if (pick & 0x08) args.push_back("--hex");
     if (pick & 0x10) args.push_back("--show-secrets");

@@ -26,9 +26,9 @@ void CheckNeutral(IX7CommDataUnpacker& u) {
     int32_t len = -1;
     FUZZ_REQUIRE(u.GetFunctionNo() == 0 && u.GetSenderMark() == 0 && u.GetReturnCode() == 0 &&
                  u.GetPacketMark() == 0 && u.GetBizBody() == nullptr && u.GetBizLength() == 0 &&
-                 u.GetHeaderLength() == 0 && !u.IsResponse() && u.GetPriority() == 0 && u.GetLanguage() == 0 &&
-                 u.GetLivingTime() == 0 && u.GetErrorNo() == 0 && u.GetErrorInfo().empty() &&
-                 u.GetARInfo().empty() && u.GetSystemNo() == 0);
+                 u.GetHeaderLength() == 0 && !u.IsResponse() && u.GetPriority() == 0 &&
+                 u.GetLanguage() == 0 && u.GetLivingTime() == 0 && u.GetErrorNo() == 0 &&
+                 u.GetErrorInfo().empty() && u.GetARInfo().empty() && u.GetSystemNo() == 0);
     FUZZ_REQUIRE(u.GetOtherBody(len, 54, 82) == nullptr && len == 0);
 }
 
@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint32_t sink = 0;
     sink = sink + Touch(u->GetBizBody(), u->GetBizLength());
     FUZZ_REQUIRE(u->GetHeaderLength() >= 50 && u->GetHeaderLength() + 4 + u->GetBizLength() <= int32_t(size));
-    FUZZ_REQUIRE(u->GetFunctionNo() == decoded->header.functionNo && u->GetARInfo() == decoded->header.arInfo &&
-                 u->GetErrorInfo() == decoded->header.errorInfo);
+    FUZZ_REQUIRE(u->GetFunctionNo() == decoded->header.functionNo &&
+                 u->GetARInfo() == decoded->header.arInfo && u->GetErrorInfo() == decoded->header.errorInfo);
     for (int32_t first : {54, 82, 0, 65535, -1, 65536 + 54}) {
         for (int32_t second : {82, 54, 0, 65535}) {
             int32_t len = -1;

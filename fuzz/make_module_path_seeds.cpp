@@ -39,8 +39,9 @@ private:
 
 BizTable Login() {
     BizTable t;
-    t.fields = {{"error_info", FieldType::Text}, {"client_id", FieldType::Integer}, {"balance", FieldType::Float},
-                {"FUND_PASSWORD", FieldType::Text}, {"cert", FieldType::Raw}, {"client_id", FieldType::Text}};
+    t.fields = {{"error_info", FieldType::Text}, {"client_id", FieldType::Integer},
+                {"balance", FieldType::Float},   {"FUND_PASSWORD", FieldType::Text},
+                {"cert", FieldType::Raw},        {"client_id", FieldType::Text}};
     t.rows = {{"ok", "10001", "1250.75", "secret", std::string("\x30\x82\x00\x01", 4), "dup"},
               {"", "", "", "", "", ""}};
     return t;
@@ -48,10 +49,13 @@ BizTable Login() {
 
 BizTable Query(int rows) {
     BizTable t;
-    t.fields = {{"stock_code", FieldType::Text}, {"amount", FieldType::Integer}, {"price", FieldType::Float},
+    t.fields = {{"stock_code", FieldType::Text},
+                {"amount", FieldType::Integer},
+                {"price", FieldType::Float},
                 {"bs", FieldType::Char}};
     for (int i = 0; i < rows; ++i)
-        t.rows.push_back({"60000" + std::to_string(i), std::to_string(i * 100), std::to_string(i) + ".5", "B"});
+        t.rows.push_back(
+            {"60000" + std::to_string(i), std::to_string(i * 100), std::to_string(i) + ".5", "B"});
     return t;
 }
 
@@ -88,38 +92,41 @@ int main(int argc, char** argv) {
         const Bytes query = WithOther(Request(400, Query(12), BodyFormat::Biz2), Query(2), BodyFormat::Biz1);
         const Bytes heartbeat = codec::EncodePacket(Request(1000, {}, BodyFormat::Biz1));
         const Bytes file = codec::EncodeFileDataPacket({}, Bytes{'%', 'P', 'D', 'F', 0, 1, 2});
-        const Bytes fileWithOther = WithOther(Request(codec::kFileDataFunction, {}, BodyFormat::Biz1), Query(1),
-                                              BodyFormat::Biz2);
+        const Bytes fileWithOther =
+            WithOther(Request(codec::kFileDataFunction, {}, BodyFormat::Biz1), Query(1), BodyFormat::Biz2);
         const Bytes garbage{0x00, 0x01, 0xFF, 0x42, 0x21};
 
-        Write(dir, "navigation", Seed(2)
-                                     .Step(kNone, login)
-                                     .Step(kSwitch, query)
-                                     .Step(kHead, garbage)
-                                     .Step(kUp | kSwitch, query)
-                                     .Step(kDown, login)
-                                     .Step(kLast, file)
-                                     .Step(kJump | Arg(3), query)
-                                     .Step(kJump | Arg(0), login)
-                                     .Step(kClear, {})
-                                     .Step(kDown, {}));
+        Write(dir, "navigation",
+              Seed(2)
+                  .Step(kNone, login)
+                  .Step(kSwitch, query)
+                  .Step(kHead, garbage)
+                  .Step(kUp | kSwitch, query)
+                  .Step(kDown, login)
+                  .Step(kLast, file)
+                  .Step(kJump | Arg(3), query)
+                  .Step(kJump | Arg(0), login)
+                  .Step(kClear, {})
+                  .Step(kDown, {}));
         // A filtered packet moves the shared header unpacker on before the
         // switch button is clicked.
-        Write(dir, "stale_other_body", Seed(4)
-                                           .Step(kNone, query)
-                                           .Step(kSwitch, heartbeat)
-                                           .Step(kNone, query)
-                                           .Step(kHead, heartbeat)
-                                           .Step(kSwitch, heartbeat));
-        Write(dir, "capacity", Seed(0)
-                                   .Step(kCapacity | Arg(6), login)
-                                   .Step(kNone, query)
-                                   .Step(kNone, file)
-                                   .Step(kCapacity | Arg(3), fileWithOther)
-                                   .Step(kCapacity | Arg(0) | kSwitch, query)
-                                   .Step(kCapacity | Arg(15), login)
-                                   .Step(kCapacity | Arg(15), login)
-                                   .Step(kCapacity | Arg(2) | kSwitch, fileWithOther));
+        Write(dir, "stale_other_body",
+              Seed(4)
+                  .Step(kNone, query)
+                  .Step(kSwitch, heartbeat)
+                  .Step(kNone, query)
+                  .Step(kHead, heartbeat)
+                  .Step(kSwitch, heartbeat));
+        Write(dir, "capacity",
+              Seed(0)
+                  .Step(kCapacity | Arg(6), login)
+                  .Step(kNone, query)
+                  .Step(kNone, file)
+                  .Step(kCapacity | Arg(3), fileWithOther)
+                  .Step(kCapacity | Arg(0) | kSwitch, query)
+                  .Step(kCapacity | Arg(15), login)
+                  .Step(kCapacity | Arg(15), login)
+                  .Step(kCapacity | Arg(2) | kSwitch, fileWithOther));
         Write(dir, "single", Seed(0).Step(kSwitch, fileWithOther));
     } catch (const std::exception& e) {
         std::cerr << "make_module_path_seeds: " << e.what() << "\n";

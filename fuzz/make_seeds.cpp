@@ -19,8 +19,9 @@ using codec::FieldType;
 
 BizTable Login() {
     BizTable t;
-    t.fields = {{"error_info", FieldType::Text}, {"client_id", FieldType::Integer}, {"balance", FieldType::Float},
-                {"status", FieldType::Char},     {"password", FieldType::Text},  {"cert", FieldType::Raw}};
+    t.fields = {{"error_info", FieldType::Text}, {"client_id", FieldType::Integer},
+                {"balance", FieldType::Float},   {"status", FieldType::Char},
+                {"password", FieldType::Text},   {"cert", FieldType::Raw}};
     t.rows = {{"ok", "10001", "1250.75", "0", "secret", std::string("\x30\x82\x00\x01", 4)},
               {"", "-5", "", "", "", ""}};
     return t;
@@ -35,9 +36,11 @@ BizTable Shapes(int variant) {
             t.fields = {{"a", FieldType::Integer}, {"a", FieldType::Text}, {"", FieldType::Char}};
             break;
         default:  // a small query result
-            t.fields = {{"stock_code", FieldType::Text}, {"amount", FieldType::Integer}, {"price", FieldType::Float}};
+            t.fields = {
+                {"stock_code", FieldType::Text}, {"amount", FieldType::Integer}, {"price", FieldType::Float}};
             for (int i = 0; i < 4; ++i)
-                t.rows.push_back({"60000" + std::to_string(i), std::to_string(i * 100), std::to_string(i) + ".5"});
+                t.rows.push_back(
+                    {"60000" + std::to_string(i), std::to_string(i * 100), std::to_string(i) + ".5"});
             break;
     }
     return t;
@@ -62,7 +65,8 @@ int main(int argc, char** argv) {
         for (auto [format, target] : {std::pair{BodyFormat::Biz1, "fuzz_biz1_unpacker"},
                                       std::pair{BodyFormat::Biz2, "fuzz_biz2_unpacker"}}) {
             Write(out / target, "login", codec::EncodeBody(Login(), format));
-            for (int v = 0; v < 3; ++v) Write(out / target, "shape" + std::to_string(v), codec::EncodeBody(Shapes(v), format));
+            for (int v = 0; v < 3; ++v)
+                Write(out / target, "shape" + std::to_string(v), codec::EncodeBody(Shapes(v), format));
         }
 
         const auto header = out / "fuzz_header_unpacker";

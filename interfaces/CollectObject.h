@@ -18,10 +18,10 @@
 // the unpacker's next Open, First or Next. The plug-in never deletes one.
 class IBizField {
 public:
-    virtual std::string GetName() = 0;      // field name
-    virtual char GetFieldType() = 0;        // type character; 'R' marks raw data
-    virtual int32_t GetRawLength() = 0;     // byte length of a raw value, shown in its place
-    virtual Variant GetValue() = 0;         // value of the current row, shown as its ToText()
+    virtual std::string GetName() = 0;   // field name
+    virtual char GetFieldType() = 0;     // type character; 'R' marks raw data
+    virtual int32_t GetRawLength() = 0;  // byte length of a raw value, shown in its place
+    virtual Variant GetValue() = 0;      // value of the current row, shown as its ToText()
 
 protected:
     ~IBizField() = default;
@@ -31,19 +31,19 @@ protected:
 // operation but Open may throw.
 class IBizUnpacker : public IPoolObject {
 public:
-    virtual int32_t GetFieldCount() = 0;    // fields per row; asked again for every row
-    virtual int32_t GetRowCount() = 0;      // rows in the body; sizes the table
+    virtual int32_t GetFieldCount() = 0;  // fields per row; asked again for every row
+    virtual int32_t GetRowCount() = 0;    // rows in the body; sizes the table
     // The field by index from 0 (an integer variant) or by name (a text
     // variant). Never null: a key the body lacks answers an empty field;
     // the plug-in asks for "error_info" whatever the body holds.
     virtual IBizField* GetField(const Variant& key) = 0;
-    virtual bool Eof() = 0;                 // past the last row; at once for a body without rows
+    virtual bool Eof() = 0;  // past the last row; at once for a body without rows
     // Replaces what the unpacker held with len bytes at data (len at least
     // 1). The bytes stay valid only until the header unpacker's next Unpack:
     // copy what you keep. Must read nothing beyond len bytes. May throw on a
     // body it cannot read; the log window then reports the error in a box
     // or leaves the body out, and goes on.
     virtual void Open(const void* data, int32_t len) = 0;
-    virtual void First() = 0;               // to the first row
-    virtual void Next() = 0;                // to the next row; Eof after the last
+    virtual void First() = 0;  // to the first row
+    virtual void Next() = 0;   // to the next row; Eof after the last
 };

@@ -12,8 +12,8 @@ public:
     // Each asked once per Init, title first. A text that is empty or only
     // blanks and control characters keeps the window's own banner line;
     // any other is shown exactly as answered, surrounding blanks included.
-    virtual std::string GetBannerTitle() = 0;      // first banner line
-    virtual std::string GetBannerSubtitle() = 0;   // second banner line
+    virtual std::string GetBannerTitle() = 0;     // first banner line
+    virtual std::string GetBannerSubtitle() = 0;  // second banner line
 
 protected:
     ~ISysIniConfig() = default;

@@ -44,21 +44,21 @@ protected:
 // Getters must not throw; only GetOtherBody may.
 class IX7CommDataUnpacker : public IPoolObject {
 public:
-    virtual int32_t GetFunctionNo() = 0;                // function number; 9999 carries file data
-    virtual int32_t GetSenderMark() = 0;                // sender mark
-    virtual int32_t GetReturnCode() = 0;                // return code
-    virtual int32_t GetPacketMark() = 0;                // packet mark
-    virtual const uint8_t* GetBizBody() = 0;            // main business body, or null when none
-    virtual int32_t GetBizLength() = 0;                 // its length in bytes, 0 when none
-    virtual int32_t GetHeaderLength() = 0;              // header length in bytes
-    virtual bool IsResponse() = 0;                      // response (true) or request
-    virtual uint8_t GetPriority() = 0;                  // priority byte, shown 0 to 255
-    virtual uint8_t GetLanguage() = 0;                  // language byte, shown 0 to 255
-    virtual int32_t GetLivingTime() = 0;                // living time
-    virtual int32_t GetErrorNo() = 0;                   // error number
-    virtual std::string GetErrorInfo() = 0;             // error text
-    virtual std::string GetARInfo() = 0;                // AR text, "group#id"
-    virtual int32_t GetSystemNo() = 0;                  // system number
+    virtual int32_t GetFunctionNo() = 0;      // function number; 9999 carries file data
+    virtual int32_t GetSenderMark() = 0;      // sender mark
+    virtual int32_t GetReturnCode() = 0;      // return code
+    virtual int32_t GetPacketMark() = 0;      // packet mark
+    virtual const uint8_t* GetBizBody() = 0;  // main business body, or null when none
+    virtual int32_t GetBizLength() = 0;       // its length in bytes, 0 when none
+    virtual int32_t GetHeaderLength() = 0;    // header length in bytes
+    virtual bool IsResponse() = 0;            // response (true) or request
+    virtual uint8_t GetPriority() = 0;        // priority byte, shown 0 to 255
+    virtual uint8_t GetLanguage() = 0;        // language byte, shown 0 to 255
+    virtual int32_t GetLivingTime() = 0;      // living time
+    virtual int32_t GetErrorNo() = 0;         // error number
+    virtual std::string GetErrorInfo() = 0;   // error text
+    virtual std::string GetARInfo() = 0;      // AR text, "group#id"
+    virtual int32_t GetSystemNo() = 0;        // system number
     // Decodes len bytes at data (len at least 1); true when the packet was
     // understood. The bytes are valid only during the call (capture passes
     // the channel's buffer), so answer body pointers into a copy of your

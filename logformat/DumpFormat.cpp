@@ -35,10 +35,9 @@ std::string TornHeader(uint64_t index, uint64_t offset, size_t have) {
            std::to_string(kEntryHeaderSize) + " bytes)";
 }
 
-std::string PastEnd(uint64_t index, uint64_t offset, uint32_t length, uint64_t left,
-                    const char* where) {
-    return Where(index, offset) + "length " + std::to_string(length) + " runs past the end of the " +
-           where + " (" + std::to_string(left) + " bytes left)";
+std::string PastEnd(uint64_t index, uint64_t offset, uint32_t length, uint64_t left, const char* where) {
+    return Where(index, offset) + "length " + std::to_string(length) + " runs past the end of the " + where +
+           " (" + std::to_string(left) + " bytes left)";
 }
 
 std::string ReadError(uint64_t index, uint64_t offset, int error) {

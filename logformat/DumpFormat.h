@@ -33,7 +33,8 @@ inline std::array<uint8_t, kEntryHeaderSize> EntryHeader(uint32_t length) {
 
 // The packet length an entry header holds (its bytes 1 to 4).
 inline uint32_t EntryLength(const uint8_t* header) {
-    return (uint32_t{header[1]} << 24) | (uint32_t{header[2]} << 16) | (uint32_t{header[3]} << 8) | uint32_t{header[4]};
+    return (uint32_t{header[1]} << 24) | (uint32_t{header[2]} << 16) | (uint32_t{header[3]} << 8) |
+           uint32_t{header[4]};
 }
 
 // Appends one encoded entry to out.
@@ -131,8 +132,7 @@ std::string BadTag(uint64_t index, uint64_t offset, uint8_t tag);
 std::string TooLong(uint64_t index, uint64_t offset, uint32_t length, uint32_t limit = kMaxPacketLength);
 std::string TornHeader(uint64_t index, uint64_t offset, size_t have);
 // where: "file" or "stream".
-std::string PastEnd(uint64_t index, uint64_t offset, uint32_t length, uint64_t left,
-                    const char* where);
+std::string PastEnd(uint64_t index, uint64_t offset, uint32_t length, uint64_t left, const char* where);
 std::string ReadError(uint64_t index, uint64_t offset, int error);
 std::string CannotOpen(const std::string& path, int error);
 }  // namespace message

@@ -77,8 +77,7 @@ FunctionPatterns FunctionPatterns::FromValue(std::string_view value) {
 std::optional<FunctionPatterns::ShortKey> FunctionPatterns::ShortKeyOf(std::string_view text) {
     if (text.size() > sizeof(ShortKey) || text.find('\0') != std::string_view::npos) return std::nullopt;
     ShortKey key = 0;
-    for (size_t i = 0; i < sizeof(ShortKey); ++i)
-        key = (key << 8) | (i < text.size() ? Folded(text[i]) : 0u);
+    for (size_t i = 0; i < sizeof(ShortKey); ++i) key = (key << 8) | (i < text.size() ? Folded(text[i]) : 0u);
     return key;
 }
 

@@ -13,6 +13,4 @@ COMMLOG_EXPORT void Uninit() { module::Uninit(); }
 
 COMMLOG_EXPORT uint8_t ShowCommForm() { return module::ShowCommForm() ? 1 : 0; }
 
-COMMLOG_EXPORT void SetLogNum(uint8_t enabled, int32_t count) {
-    module::SetLogNum(enabled != 0, count);
-}
+COMMLOG_EXPORT void SetLogNum(uint8_t enabled, int32_t count) { module::SetLogNum(enabled != 0, count); }

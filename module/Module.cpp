@@ -3,9 +3,9 @@
 #include "ObjectPool.h"
 #include "USysConfigInterface.h"
 #include "X7CommObject.h"
+#include "logformat/AsciiCase.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
-#include "logformat/AsciiCase.h"
 
 namespace module {
 

@@ -16,8 +16,7 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 DumpFileError::DumpFileError(int error, std::string message)
     : std::system_error(error, std::generic_category()), message_(std::move(message)) {}
 
-DumpStream::DumpStream(const std::string& path)
-    : sink_(OpenDumpTarget(path)), name_(path) {}
+DumpStream::DumpStream(const std::string& path) : sink_(OpenDumpTarget(path)), name_(path) {}
 
 DumpStream::DumpStream(std::unique_ptr<DumpSink> sink, std::string name)
     : sink_(std::move(sink)), name_(std::move(name)) {}

@@ -192,8 +192,7 @@ void ReplacingFileSink::OpenExistingTarget() {
     if (S_ISDIR(st.st_mode)) FailOpen(path_, EISDIR);
     if (!S_ISREG(st.st_mode)) FailOpen(path_, kNotRegular, "not a regular file");
     const int fd = Step(SaveStep::OpenTarget, [&] {
-        return ::openat(dir_.Get(), name_.c_str(),
-                        O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        return ::openat(dir_.Get(), name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     });
     if (fd < 0) FailOpen(path_, errno);
     target_.Reset(fd);
@@ -211,9 +210,8 @@ void ReplacingFileSink::OpenExistingTarget() {
 void ReplacingFileSink::CreateTemporary() {
     int fd = -1;
     if (::access("/proc/self/fd", X_OK) == 0) {
-        fd = Step(SaveStep::CreateTemporary, [&] {
-            return ::openat(dir_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        });
+        fd = Step(SaveStep::CreateTemporary,
+                  [&] { return ::openat(dir_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
         anonymous_ = fd >= 0;
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
             FailOpen(path_, errno);
@@ -234,8 +232,8 @@ int ReplacingFileSink::CreateNamedTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + name_ + "." + RandomSuffix();
         const int fd = Step(SaveStep::CreateTemporary, [&] {
-            return ::openat(dir_.Get(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            return ::openat(dir_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            0600);
         });
         if (fd >= 0) {
             tempName_ = name;

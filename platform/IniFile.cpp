@@ -89,8 +89,7 @@ std::optional<IniFile> IniFile::FromFile(const std::string& path) {
 
 IniFile IniFile::FromText(std::string text) { return IniFile(std::move(text)); }
 
-std::optional<std::string> IniFile::ReadString(std::string_view section,
-                                               std::string_view key) const {
+std::optional<std::string> IniFile::ReadString(std::string_view section, std::string_view key) const {
     std::string_view rest = text_;
     if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
     bool inSection = false;

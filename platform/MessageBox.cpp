@@ -11,17 +11,20 @@ namespace {
 
 QMessageBox::Icon IconOf(unsigned flags) {
     switch (flags & 0xF0) {
-        case kIconError: return QMessageBox::Critical;
-        case kIconWarning: return QMessageBox::Warning;
-        case kIconInformation: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+        case kIconError:
+            return QMessageBox::Critical;
+        case kIconWarning:
+            return QMessageBox::Warning;
+        case kIconInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 class QtMessageSink final : public MessageSink {
 public:
-    void Show(QWidget* owner, const std::string& text, const std::string& caption,
-              unsigned flags) override {
+    void Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) override {
         // On the heap and watched: the box runs its own event loop, in which
         // the host may free the owner, and the box with it.
         const QPointer<QMessageBox> box =
@@ -41,8 +44,7 @@ MessageSink* g_sink = nullptr;
 
 }  // namespace
 
-void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
-                 unsigned flags) {
+void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) {
     (g_sink ? *g_sink : static_cast<MessageSink&>(RealSink())).Show(owner, text, caption, flags);
 }
 

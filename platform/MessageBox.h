@@ -25,8 +25,7 @@ public:
 // runs an event loop of its own; when the owner is freed during it, the box
 // closes with it and this returns. Callers must not touch the owner after
 // this returns without checking it still exists.
-void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
-                 unsigned flags);
+void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags);
 
 // Swaps the sink, for tests; null restores the real box. Answers the old one.
 MessageSink* SetMessageSink(MessageSink* sink);

@@ -40,7 +40,8 @@ public:
     ScratchDialogSettings() {
         const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QtProject"));
         previous_ = QFileInfo(probe.fileName()).absolutePath();
-        if (scratch_.isValid()) QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch_.path());
+        if (scratch_.isValid())
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch_.path());
     }
     ~ScratchDialogSettings() {
         if (scratch_.isValid()) QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previous_);
@@ -93,7 +94,8 @@ public:
 private:
     // The name as typed, before the dialog adds the folder and the suffix.
     static QString TypedName(QFileDialog& dialog) {
-        if (const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) return edit->text();
+        if (const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            return edit->text();
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty()) return QString();
         QString name = QFileInfo(files.front()).fileName();

@@ -1,8 +1,8 @@
 #include "platform/StringGrid.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
@@ -11,9 +11,7 @@
 
 namespace platform {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // A model reset whose end is announced however its body is left.
 class StringGridModel::ResetScope {
@@ -106,7 +104,6 @@ std::string StringGridModel::Cell(int col, int row) const {
     return cells_[Offset(col, row)].ToText();
 }
 
-
 void StringGridModel::ClearCells() {
     for (Variant& cell : cells_) cell = Variant();
 }
@@ -115,9 +112,7 @@ int StringGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(rows_ - HeaderRows(), 0);
 }
 
-int StringGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : cols_;
-}
+int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
@@ -172,7 +167,8 @@ void StringGrid::Reshape(Change&& change) {
         SetSelection(kept);
     }
     if (currentRow >= 0 && model_.ColCount() > 0)
-        selectionModel()->setCurrentIndex(model_.index(clamp(currentRow) - header, 0), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(model_.index(clamp(currentRow) - header, 0),
+                                          QItemSelectionModel::NoUpdate);
 }
 
 void StringGrid::SetColCount(int cols) { SetShape(cols, model_.RowCount()); }
@@ -194,8 +190,10 @@ void StringGrid::SyncProperties() {
     // Hosts and tools read the grid's shape without knowing this class. A
     // property is looked up by name and its change sent as an event, so
     // only changed ones are set.
-    const std::array<int, 4> now = {model_.ColCount(), model_.RowCount(), model_.FixedRows(), defaultColWidth_};
-    static constexpr std::array<const char*, 4> kNames = {"ColCount", "RowCount", "FixedRows", "DefaultColWidth"};
+    const std::array<int, 4> now = {model_.ColCount(), model_.RowCount(), model_.FixedRows(),
+                                    defaultColWidth_};
+    static constexpr std::array<const char*, 4> kNames = {"ColCount", "RowCount", "FixedRows",
+                                                          "DefaultColWidth"};
     for (size_t i = 0; i < now.size(); ++i)
         if (!propertiesSynced_ || synced_[i] != now[i]) setProperty(kNames[i], now[i]);
     synced_ = now;
@@ -224,7 +222,6 @@ void StringGrid::SetCells(int col, int row, std::string text) {
     model_.SetCell(col, row, Variant(std::move(text)));
     ContentChanged();
 }
-
 
 void StringGrid::ClearCells() {
     model_.ClearCells();
@@ -287,14 +284,12 @@ std::vector<int> StringGrid::DisplayedColumns() const {
     return columns;
 }
 
-void StringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rect,
-                           CellState state) const {
+void StringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& rect, CellState state) const {
     if (drawCell_) {
         drawCell_(painter, col, row, rect, state);
         return;
     }
-    painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     ToQ(Cells(col, row)));
+    painter.drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, ToQ(Cells(col, row)));
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {

@@ -8,7 +8,10 @@
 namespace dumptool {
 
 BodyTable::BodyTable(codec::BodyIndex index, const uint8_t* data, std::vector<uint8_t> masked)
-    : masked_(std::move(masked)), rowCount_(static_cast<size_t>(index.rowCount)), index_(std::move(index)), data_(data) {
+    : masked_(std::move(masked)),
+      rowCount_(static_cast<size_t>(index.rowCount)),
+      index_(std::move(index)),
+      data_(data) {
     names_.reserve(index_.fields.size());
     for (const codec::FieldDef& field : index_.fields) names_.push_back(field.name);
 }
@@ -30,8 +33,10 @@ std::string_view BodyTable::Cell(size_t row, size_t field, std::string& scratch)
         case logformat::CellShows::Length:
             scratch = std::to_string(cell.IsNull() ? 0u : cell.length);
             return scratch;
-        case logformat::CellShows::Mask: return logformat::kMaskedText;
-        case logformat::CellShows::Value: break;
+        case logformat::CellShows::Mask:
+            return logformat::kMaskedText;
+        case logformat::CellShows::Value:
+            break;
     }
     if (cell.IsNull()) return {};
     if (type == codec::FieldType::Text || type == codec::FieldType::Char)
@@ -41,7 +46,8 @@ std::string_view BodyTable::Cell(size_t row, size_t field, std::string& scratch)
         // As "%.15g" prints it, which std::to_chars matches exactly, faster.
         char digits[32];
         const auto end =
-            std::to_chars(digits, digits + sizeof digits, value.AsFloat(), std::chars_format::general, 15).ptr;
+            std::to_chars(digits, digits + sizeof digits, value.AsFloat(), std::chars_format::general, 15)
+                .ptr;
         scratch.assign(digits, end);
     } else {
         scratch = value.ToText();

@@ -28,7 +28,8 @@ public:
         // The columns every line of the entry repeats, built once.
         const logformat::Entry& raw = *entry.raw;
         std::string columns = file_;
-        for (uint64_t n : {raw.index, raw.offset, uint64_t{raw.bytes.size()}}) (columns += ',') += std::to_string(n);
+        for (uint64_t n : {raw.index, raw.offset, uint64_t{raw.bytes.size()}})
+            (columns += ',') += std::to_string(n);
         columns += ',';
         if (entry.header) columns += std::to_string(entry.header->FunctionNo);
         columns += entry.decoded ? ",true," : ",false,";
@@ -45,7 +46,8 @@ public:
     }
 
 private:
-    bool WriteCells(const std::string& columns, std::string_view which, const std::optional<BodyTable>& table) {
+    bool WriteCells(const std::string& columns, std::string_view which,
+                    const std::optional<BodyTable>& table) {
         if (!table) return false;
         std::vector<std::string> names;
         for (size_t c = 0; c < table->FieldCount(); ++c) names.push_back(CsvField(table->FieldName(c)) + ',');

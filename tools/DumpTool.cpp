@@ -26,8 +26,10 @@ public:
         if (writer_) writer_->BeginFile(path);
     }
     void Take(const DecodedEntry& entry) {
-        if (writer_) writer_->Write(entry);
-        else if (options_.stats) stats_.Add(entry);
+        if (writer_)
+            writer_->Write(entry);
+        else if (options_.stats)
+            stats_.Add(entry);
         ++count_;
     }
     void Finish() {
@@ -87,8 +89,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return kExitUsage;
     }
     if (parsed.help || parsed.version) {
-        if (parsed.help) out << UsageText();
-        else out << "commlog-dump " << commlog::kVersion << '\n';
+        if (parsed.help)
+            out << UsageText();
+        else
+            out << "commlog-dump " << commlog::kVersion << '\n';
         return out.flush() ? kExitOk : kExitBadFile;
     }
     const Options& options = parsed.options;

@@ -56,7 +56,8 @@ std::optional<BodyTable> EntryDecoder::DecodeBody(const uint8_t* data, int32_t l
     }
     std::vector<uint8_t> masked;
     masked.reserve(index->fields.size());
-    for (const codec::FieldDef& field : index->fields) masked.push_back(!showSecrets_ && MaskedName(field.name));
+    for (const codec::FieldDef& field : index->fields)
+        masked.push_back(!showSecrets_ && MaskedName(field.name));
     return BodyTable(std::move(*index), data, std::move(masked));
 }
 
@@ -79,7 +80,8 @@ DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry, Depth depth) {
         out.body = DecodeBody(packet->body, packet->bodyLength, "body", out.note);
         out.decoded = out.decoded && out.body.has_value();
     }
-    const codec::SectionView* other = packet->FindSection(logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
+    const codec::SectionView* other =
+        packet->FindSection(logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
     if (other) {
         out.otherBody = DecodeBody(other->data, other->length, "other body", out.note);
         out.decoded = out.decoded && out.otherBody.has_value();

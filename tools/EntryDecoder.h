@@ -26,7 +26,8 @@ public:
 
 private:
     // A table, or nullopt with the reason in note.
-    std::optional<BodyTable> DecodeBody(const uint8_t* data, int32_t length, const char* which, std::string& note);
+    std::optional<BodyTable> DecodeBody(const uint8_t* data, int32_t length, const char* which,
+                                        std::string& note);
     bool MaskedName(const std::string& name);
 
     bool showSecrets_;

@@ -4,7 +4,6 @@
 #include <charconv>
 
 #include "codec/PacketCodec.h"
-
 #include "tools/TextEscapes.h"
 
 namespace dumptool {
@@ -52,7 +51,8 @@ EntryFilter::EntryFilter(const FilterSpec& spec) : spec_(spec) {
 }
 
 bool EntryFilter::PassesBeforeDecoding(const logformat::Entry& entry) const {
-    if (spec_.entries && (entry.index < spec_.entries->first || entry.index > spec_.entries->last)) return false;
+    if (spec_.entries && (entry.index < spec_.entries->first || entry.index > spec_.entries->last))
+        return false;
     if (!functions_) return true;
     const std::optional<int32_t> function = codec::PeekFunctionNo(entry.bytes.data(), entry.bytes.size());
     return function && MatchesFunction(*function);

@@ -8,11 +8,16 @@ namespace dumptool {
 
 std::unique_ptr<EntryWriter> MakeWriter(Format format, Output& out, const WriterSettings& settings) {
     switch (format) {
-        case Format::List: return MakeListWriter(out, settings);
-        case Format::Csv: return MakeCsvWriter(out, settings);
-        case Format::CsvHeader: return MakeCsvHeaderWriter(out, settings);
-        case Format::Json: return MakeJsonWriter(out, settings);
-        case Format::Text: break;
+        case Format::List:
+            return MakeListWriter(out, settings);
+        case Format::Csv:
+            return MakeCsvWriter(out, settings);
+        case Format::CsvHeader:
+            return MakeCsvHeaderWriter(out, settings);
+        case Format::Json:
+            return MakeJsonWriter(out, settings);
+        case Format::Text:
+            break;
     }
     return MakeTextWriter(out, settings);
 }

@@ -19,8 +19,8 @@ public:
 };
 
 struct WriterSettings {
-    bool hex = false;     // add the packet bytes to every entry (undecoded ones carry them always)
-    size_t columns = 0;   // list lines are cut to this display width; 0: whole
+    bool hex = false;    // add the packet bytes to every entry (undecoded ones carry them always)
+    size_t columns = 0;  // list lines are cut to this display width; 0: whole
 };
 
 std::unique_ptr<EntryWriter> MakeTextWriter(Output& out, const WriterSettings& settings);

@@ -46,8 +46,10 @@ void WriteHeader(Output& out, const std::optional<HeaderValues>& header) {
         if (!first) out << ',';
         first = false;
         out << '"' << item.name << "\":";
-        if (item.isText) WriteString(out, item.text);
-        else out << item.text;
+        if (item.isText)
+            WriteString(out, item.text);
+        else
+            out << item.text;
     }
     out << '}';
 }

@@ -28,9 +28,11 @@ std::string CheckFunctions(const std::string& value) {
     bool any = false;
     for (char c : value) {
         const auto u = static_cast<unsigned char>(c);
-        if ((c >= '0' && c <= '9') || c == '?') any = true;
+        if ((c >= '0' && c <= '9') || c == '?')
+            any = true;
         else if (c != '-' && c != ',' && c != ';' && !(u >= 1 && u <= 32))
-            return "'" + value + "' is not a list of function numbers (digits, ? for one digit, separated by , or ;)";
+            return "'" + value +
+                   "' is not a list of function numbers (digits, ? for one digit, separated by , or ;)";
     }
     return any ? std::string() : "no function number in '" + value + "'";
 }
@@ -151,8 +153,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         const size_t eq = field.find('=');
         o.filter.fields.push_back({field.substr(0, eq), field.substr(eq + 1)});
     }
-    if (o.count && o.stats) parsed.error = "--count and --stats exclude each other";
-    else if (o.files.empty()) parsed.error = "no dump file given";
+    if (o.count && o.stats)
+        parsed.error = "--count and --stats exclude each other";
+    else if (o.files.empty())
+        parsed.error = "no dump file given";
     return parsed;
 }
 

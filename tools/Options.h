@@ -35,8 +35,8 @@ struct Options {
     bool showSecrets = false;
     bool hex = false;
     FilterSpec filter;
-    bool count = false;  // the number of matching packets only
-    bool stats = false;  // a table per function number
+    bool count = false;              // the number of matching packets only
+    bool stats = false;              // a table per function number
     std::vector<std::string> files;  // "-" is standard input
 };
 

@@ -69,7 +69,8 @@ void WriteJson(Output& out, const std::vector<Line>& lines) {
         const auto cells = Cells(line);
         out << '{';
         for (size_t c = 0; c < cells.size(); ++c) {
-            out << (c ? ",\"" : "\"") << kNames[c] << "\":" << (cells[c].empty() ? std::string("null") : cells[c]);
+            out << (c ? ",\"" : "\"") << kNames[c]
+                << "\":" << (cells[c].empty() ? std::string("null") : cells[c]);
         }
         out << "}\n";
     }
@@ -93,10 +94,16 @@ void Stats::Write(Output& out, Format format) const {
     if (undecoded_.packets > 0) lines.push_back({std::nullopt, undecoded_});
     switch (format) {
         case Format::Csv:
-        case Format::CsvHeader: WriteCsv(out, lines); break;
-        case Format::Json: WriteJson(out, lines); break;
+        case Format::CsvHeader:
+            WriteCsv(out, lines);
+            break;
+        case Format::Json:
+            WriteJson(out, lines);
+            break;
         case Format::Text:
-        case Format::List: WriteText(out, lines); break;
+        case Format::List:
+            WriteText(out, lines);
+            break;
     }
 }
 

@@ -32,9 +32,7 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
         const uint8_t b1 = at(i + 1);
         const uint8_t lo = b == 0xF0 ? 0x90 : 0x80;
         const uint8_t hi = b == 0xF4 ? 0x8F : 0xBF;
-        return b1 >= lo && b1 <= hi && IsContinuation(at(i + 2)) && IsContinuation(at(i + 3))
-                   ? 4
-                   : 0;
+        return b1 >= lo && b1 <= hi && IsContinuation(at(i + 2)) && IsContinuation(at(i + 3)) ? 4 : 0;
     }
     return 0;
 }
@@ -97,10 +95,14 @@ void AppendPrintableChars(std::string& out, std::string_view text, char quote) {
         }
         const uint8_t b = static_cast<uint8_t>(text[i]);
         if (b < 0x80) {
-            if (b == '\\') room.Put("\\\\");
-            else if (IsControlByte(b)) room.Escaped(b);
-            else if (quote && b == static_cast<uint8_t>(quote)) (room.Put(quote), room.Put(quote));
-            else room.Put(static_cast<char>(b));
+            if (b == '\\')
+                room.Put("\\\\");
+            else if (IsControlByte(b))
+                room.Escaped(b);
+            else if (quote && b == static_cast<uint8_t>(quote))
+                (room.Put(quote), room.Put(quote));
+            else
+                room.Put(static_cast<char>(b));
             ++i;
             continue;
         }
@@ -146,13 +148,27 @@ void AppendJsonChars(std::string& out, std::string_view text) {
             continue;
         }
         switch (b) {
-            case '"': room.Put("\\\""); break;
-            case '\\': room.Put("\\\\"); break;
-            case '\b': room.Put("\\b"); break;
-            case '\f': room.Put("\\f"); break;
-            case '\n': room.Put("\\n"); break;
-            case '\r': room.Put("\\r"); break;
-            case '\t': room.Put("\\t"); break;
+            case '"':
+                room.Put("\\\"");
+                break;
+            case '\\':
+                room.Put("\\\\");
+                break;
+            case '\b':
+                room.Put("\\b");
+                break;
+            case '\f':
+                room.Put("\\f");
+                break;
+            case '\n':
+                room.Put("\\n");
+                break;
+            case '\r':
+                room.Put("\\r");
+                break;
+            case '\t':
+                room.Put("\\t");
+                break;
             default:
                 room.Put("\\u00");
                 room.Hex(b);

@@ -33,5 +33,6 @@ dumptool::Terminal OutputTerminal() {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    return dumptool::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr, OutputTerminal());
+    return dumptool::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr,
+                         OutputTerminal());
 }

@@ -88,15 +88,23 @@ const std::vector<Goal>& Goals() {
                              Join({"capture.hidden_vs_ring/", n}), 1.5));
         g.push_back(Pair(Kind::PairInfo, "  the same ring taking calloc, capacity 10000",
                          "capture.ring_calloc_vs_new/10000"));
-        g.push_back({Kind::PairDriftAtMost, "capture ratio at 1,000,000 / at 10", "capture.hidden_vs_ring/1000000", {},
-                     1.2, {}, "capture.hidden_vs_ring/10", {}});
-        g.push_back(Pair(Kind::PairAtMost, "capture, hidden, store filling vs full", "capture.filling_vs_full", 3));
+        g.push_back({Kind::PairDriftAtMost,
+                     "capture ratio at 1,000,000 / at 10",
+                     "capture.hidden_vs_ring/1000000",
+                     {},
+                     1.2,
+                     {},
+                     "capture.hidden_vs_ring/10",
+                     {}});
+        g.push_back(
+            Pair(Kind::PairAtMost, "capture, hidden, store filling vs full", "capture.filling_vs_full", 3));
         const char* full = "capture.unpack_filter";
         g.push_back(Share("capture + unpack + filter (100 patterns)", full, full));
         g.push_back(Share("  share: header unpack", "capture.part.unpack", full));
         g.push_back(Share("  share: filter", "capture.part.filter", full));
         g.push_back(Share("  share: store (capacity 10,000)", "capture.hidden/10000", full));
-        g.push_back(Pair(Kind::PairAtMost, "filter exact hit, 10,000 vs 10 patterns", "filter.exact_hit_10000_vs_10", 3));
+        g.push_back(Pair(Kind::PairAtMost, "filter exact hit, 10,000 vs 10 patterns",
+                         "filter.exact_hit_10000_vs_10", 3));
         for (const char* f : {"1", "2"}) {
             const std::string body = Join({" (Biz", f, ", 100,000 x 10)"});
             g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord vs body decode", body}),
@@ -107,27 +115,58 @@ const std::vector<Goal>& Goals() {
                              Join({"display.clear_vs_show/", f, "/iterations:6"}), 0.1));
         }
         const char* autoroll = "autoroll.visible_vs_hidden";
-        g.push_back(Pair(Kind::PairPerSecondAtLeast, "auto-roll captures/s, visible (Xvfb)", autoroll, 20000));
+        g.push_back(
+            Pair(Kind::PairPerSecondAtLeast, "auto-roll captures/s, visible (Xvfb)", autoroll, 20000));
         g.push_back(Pair(Kind::PairAtMost, "auto-roll capture, visible vs hidden", autoroll, 10));
         Goal save = Pair(Kind::PairRateAtLeast, "save 100,000 x 1 KiB vs write + fsync",
                          "save.configured_vs_write_fsync/real_time", 0.7);
         save.counter = "bytes";
         g.push_back(save);
         for (const char* size : {"1", "256", "1024"})
-            g.push_back({Kind::CounterAtMost, Join({"heap bytes per record beyond a ", size, " B packet"}),
-                         Join({"memory.heap_per_record/", size, "/iterations:1"}), {}, 64, "heap_bytes_per_record",
-                         {}, {}});
-        g.push_back({Kind::RateAtLeast, "dump --format list vs tcpdump -n, 1,000,000 packets", Repeated("dump.list"),
-                     Repeated("dump.tcpdump_n"), 1, "bytes", {}, {}});
+            g.push_back({Kind::CounterAtMost,
+                         Join({"heap bytes per record beyond a ", size, " B packet"}),
+                         Join({"memory.heap_per_record/", size, "/iterations:1"}),
+                         {},
+                         64,
+                         "heap_bytes_per_record",
+                         {},
+                         {}});
+        g.push_back({Kind::RateAtLeast,
+                     "dump --format list vs tcpdump -n, 1,000,000 packets",
+                     Repeated("dump.list"),
+                     Repeated("dump.tcpdump_n"),
+                     1,
+                     "bytes",
+                     {},
+                     {}});
         for (const char* format : {"csv", "json"})
-            g.push_back({Kind::RateAtLeast, Join({"dump --format ", format, " vs tcpdump -x -n"}), Repeated(Join({"dump.", format})),
-                         Repeated("dump.tcpdump_x"), 3, "bytes", {}, {}});
-        g.push_back({Kind::TimeInfo, "  dump --format text vs tcpdump -x -n", Repeated("dump.text"), Repeated("dump.tcpdump_x"), 0, {},
-                     {}, {}});
+            g.push_back({Kind::RateAtLeast,
+                         Join({"dump --format ", format, " vs tcpdump -x -n"}),
+                         Repeated(Join({"dump.", format})),
+                         Repeated("dump.tcpdump_x"),
+                         3,
+                         "bytes",
+                         {},
+                         {}});
+        g.push_back({Kind::TimeInfo,
+                     "  dump --format text vs tcpdump -x -n",
+                     Repeated("dump.text"),
+                     Repeated("dump.tcpdump_x"),
+                     0,
+                     {},
+                     {},
+                     {}});
         g.push_back(TimeAtMost("dump --count --function vs --count", Repeated("dump.function"),
                                Repeated("dump.count"), 1.2));
-        g.push_back({Kind::CounterAtMost, "dump - peak RSS, 1 GB stream minus 100 MB stream",
-                     "dump.stdin_memory/iterations:1/repeats:1/real_time", {}, 4, "rss_growth_mib", {}, {}, "MiB"});
+        g.push_back({Kind::CounterAtMost,
+                     "dump - peak RSS, 1 GB stream minus 100 MB stream",
+                     "dump.stdin_memory/iterations:1/repeats:1/real_time",
+                     {},
+                     4,
+                     "rss_growth_mib",
+                     {},
+                     {},
+                     "MiB"});
         return g;
     }();
     return goals;
@@ -234,7 +273,8 @@ Line Evaluate(const Goal& goal, const Results& results) {
             const Result* second = Usable(results, goal.figure2, why);
             if (!second) return Missing(line, why);
             PairFigures other;
-            if (!PairOf(*second, other)) return Missing(line, Join({goal.figure2, ": no figure, baseline and ratio"}));
+            if (!PairOf(*second, other))
+                return Missing(line, Join({goal.figure2, ": no figure, baseline and ratio"}));
             line.value = Format("%.2fx", pair.ratio);
             line.baseline = Format("%.2fx", other.ratio);
             line.ratio = Format("%.2f", pair.ratio / other.ratio);

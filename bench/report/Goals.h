@@ -33,8 +33,8 @@ struct Goal {
     std::string figure;    // benchmark run names
     std::string baseline;  // kinds that are not pairs
     double limit = 0;
-    std::string counter;   // CounterAtMost; the rate kinds: the bytes per operation
-    std::string figure2;   // PairDriftAtMost
+    std::string counter;     // CounterAtMost; the rate kinds: the bytes per operation
+    std::string figure2;     // PairDriftAtMost
     std::string baseline2;   // unused
     std::string unit = "B";  // CounterAtMost: the counter's unit
 };

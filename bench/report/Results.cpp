@@ -18,9 +18,10 @@ double NanosecondsPer(const QString& unit) {
 
 // Fields of an entry that are not counters.
 bool IsCounter(const QString& key, const QJsonValue& value) {
-    static const QStringList known = {"family_index", "per_family_instance_index", "repetitions",
-                                      "repetition_index", "threads", "iterations", "real_time",
-                                      "cpu_time"};
+    static const QStringList known = {"family_index", "per_family_instance_index",
+                                      "repetitions",  "repetition_index",
+                                      "threads",      "iterations",
+                                      "real_time",    "cpu_time"};
     return value.isDouble() && !known.contains(key);
 }
 

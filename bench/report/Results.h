@@ -11,9 +11,9 @@
 namespace report {
 
 struct Result {
-    double nanoseconds = 0;                 // real time per iteration
-    std::map<std::string, double> counters; // items_per_second, user counters ...
-    std::string error;                      // set when the benchmark reported one
+    double nanoseconds = 0;                  // real time per iteration
+    std::map<std::string, double> counters;  // items_per_second, user counters ...
+    std::string error;                       // set when the benchmark reported one
 };
 
 struct Context {

@@ -26,10 +26,11 @@ void PrintTable(const std::vector<report::Line>& lines) {
     }
     for (size_t row = 0; row < all.size(); ++row) {
         const report::Line& l = all[row];
-        std::printf("%-*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), l.figure.c_str(), int(w[1]), l.value.c_str(),
-                    int(w[2]), l.baseline.c_str(), int(w[3]), l.ratio.c_str(), int(w[4]), l.goal.c_str(),
-                    l.result.c_str());
-        if (row == 0) std::printf("%s\n", std::string(w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 10, '-').c_str());
+        std::printf("%-*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), l.figure.c_str(), int(w[1]),
+                    l.value.c_str(), int(w[2]), l.baseline.c_str(), int(w[3]), l.ratio.c_str(), int(w[4]),
+                    l.goal.c_str(), l.result.c_str());
+        if (row == 0)
+            std::printf("%s\n", std::string(w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 10, '-').c_str());
     }
 }
 

@@ -116,13 +116,12 @@ std::string Counter(const QWidget& owner) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);  // the plug-in makes widgets: it must exist first
     Registry registry;
-    QWidget owner;                 // destroyed after the plug-in has let go of it
+    QWidget owner;  // destroyed after the plug-in has let go of it
     Plugin plugin;
     std::string error;
     if (!plugin.Load(COMINFO_PLUGIN, error)) return Fail("cannot load " COMINFO_PLUGIN ": " + error);
 
-    if (!plugin.Init(&owner, &registry))
-        return Fail("Init answered false; start minimal-host with -NetTap");
+    if (!plugin.Init(&owner, &registry)) return Fail("Init answered false; start minimal-host with -NetTap");
     if (registry.references != 0) return Fail("Init kept a reference to the registry");
     if (!registry.channel.Registered()) return Fail("Init registered no packet callback");
 

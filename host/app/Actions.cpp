@@ -62,8 +62,8 @@ std::optional<Action> ParseAction(std::string_view text, std::string& error) {
         if (!NeedsArgument(name, arg, hasColon, error)) return std::nullopt;
         const size_t eq = arg.find('=');
         if (eq == std::string_view::npos || eq == 0) {
-            error = "action \"" + a.text + "\": expected " + std::string(name) + ":NAME=" +
-                    (name == "text" ? "VALUE" : "COMBO");
+            error = "action \"" + a.text + "\": expected " + std::string(name) +
+                    ":NAME=" + (name == "text" ? "VALUE" : "COMBO");
             return std::nullopt;
         }
         a.control = std::string(arg.substr(0, eq));
@@ -85,7 +85,8 @@ std::optional<Action> ParseAction(std::string_view text, std::string& error) {
         if (!NeedsArgument(name, arg, hasColon, error)) return std::nullopt;
         const size_t dash = arg.find('-', 1);
         const auto top = ParseInteger(arg.substr(0, dash));
-        const auto bottom = dash == std::string_view::npos ? std::nullopt : ParseInteger(arg.substr(dash + 1));
+        const auto bottom =
+            dash == std::string_view::npos ? std::nullopt : ParseInteger(arg.substr(dash + 1));
         if (!top || !bottom || *top < 0 || *bottom < 0 || *top > std::numeric_limits<int>::max() ||
             *bottom > std::numeric_limits<int>::max()) {
             error = "action \"" + a.text + "\": expected select:TOP-BOTTOM with grid rows from 0";

@@ -13,14 +13,14 @@ namespace host {
 struct Action {
     enum class Kind { Feed, Show, Click, Text, Select, Copy, Key, Lang, Capture, Capacity, Answer, Message };
     Kind kind = Kind::Feed;
-    std::string text;     // as given, for messages
-    std::string control;  // click, text, key
-    std::string value;    // text: the new text; lang: the code; answer: the path
-    int top = 0, bottom = 0;      // select: grid rows
-    bool on = false;              // capture
-    int32_t number = 0;           // capacity
-    bool cancel = false;          // answer:cancel
-    QKeyCombination key;          // key
+    std::string text;         // as given, for messages
+    std::string control;      // click, text, key
+    std::string value;        // text: the new text; lang: the code; answer: the path
+    int top = 0, bottom = 0;  // select: grid rows
+    bool on = false;          // capture
+    int32_t number = 0;       // capacity
+    bool cancel = false;      // answer:cancel
+    QKeyCombination key;      // key
 };
 
 std::optional<Action> ParseAction(std::string_view text, std::string& error);

@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "WindowMessage.h"
 #include "host/app/LogWindow.h"
 #include "host/app/ModalWatcher.h"
-#include "WindowMessage.h"
 
 namespace host {
 
@@ -38,18 +38,42 @@ bool Automation::Run(const Action& a, std::string& error) {
     using K = Action::Kind;
     bool ok = true;
     switch (a.kind) {
-    case K::Feed: ok = host_.WaitForFeed(error); break;
-    case K::Show: host_.ShowLog(); break;
-    case K::Click: ok = Click(a, error); break;
-    case K::Text: ok = SetText(a, error); break;
-    case K::Select: ok = Select(a, error); break;
-    case K::Copy: ok = Key(a, "StringGrid1", error); break;
-    case K::Key: ok = Key(a, a.control, error); break;
-    case K::Lang: ok = host_.SwitchLanguage(a.value, error); break;
-    case K::Capture: host_.SetCapture(a.on); break;
-    case K::Capacity: host_.SetCapacity(a.number); break;
-    case K::Answer: watcher_.SetAnswer(a.cancel ? std::nullopt : std::optional<std::string>(a.value)); break;
-    case K::Message: ok = Message(error); break;
+        case K::Feed:
+            ok = host_.WaitForFeed(error);
+            break;
+        case K::Show:
+            host_.ShowLog();
+            break;
+        case K::Click:
+            ok = Click(a, error);
+            break;
+        case K::Text:
+            ok = SetText(a, error);
+            break;
+        case K::Select:
+            ok = Select(a, error);
+            break;
+        case K::Copy:
+            ok = Key(a, "StringGrid1", error);
+            break;
+        case K::Key:
+            ok = Key(a, a.control, error);
+            break;
+        case K::Lang:
+            ok = host_.SwitchLanguage(a.value, error);
+            break;
+        case K::Capture:
+            host_.SetCapture(a.on);
+            break;
+        case K::Capacity:
+            host_.SetCapacity(a.number);
+            break;
+        case K::Answer:
+            watcher_.SetAnswer(a.cancel ? std::nullopt : std::optional<std::string>(a.value));
+            break;
+        case K::Message:
+            ok = Message(error);
+            break;
     }
     // Let what the action posted (repaints, deferred work) happen before the next one.
     QCoreApplication::processEvents();

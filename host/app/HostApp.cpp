@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "X7SDK.h"
 #include "host/app/HostWindow.h"
 #include "host/app/LogWindow.h"
 #include "host/app/QuitOnSignal.h"
 #include "host/app/WindowState.h"
 #include "host/services/HostServices.h"
 #include "host/services/LanguageSwitch.h"
-#include "X7SDK.h"
 
 namespace host {
 
@@ -20,9 +20,7 @@ namespace {
 
 constexpr int kExitFailure = 2;
 
-std::string ProgramDir() {
-    return QCoreApplication::applicationDirPath().toStdString();
-}
+std::string ProgramDir() { return QCoreApplication::applicationDirPath().toStdString(); }
 
 // Beside the program, by the soname of the contract the host is built for:
 // the build tree and the installed private directory hold it so.
@@ -30,9 +28,7 @@ std::string DefaultModulePath() {
     return ProgramDir() + "/libcominfo.so." + std::to_string(COMMLOG_CONTRACT_VERSION);
 }
 
-void Say(const std::string& text) {
-    std::fprintf(stderr, "commlog-host: %s\n", text.c_str());
-}
+void Say(const std::string& text) { std::fprintf(stderr, "commlog-host: %s\n", text.c_str()); }
 
 }  // namespace
 
@@ -42,9 +38,7 @@ HostApp::HostApp(Options options)
     connect(&statusTimer_, &QTimer::timeout, this, &HostApp::UpdateStatus);
 }
 
-HostApp::~HostApp() {
-    Shutdown();
-}
+HostApp::~HostApp() { Shutdown(); }
 
 int HostApp::Run() {
     QuitOnSignals(this, [this](int signo) {
@@ -65,8 +59,7 @@ int HostApp::Run() {
 
 bool HostApp::Start(std::string& error) {
     if (!LoadIni(error)) return false;
-    const std::string modulePath =
-        options_.modulePath.empty() ? DefaultModulePath() : options_.modulePath;
+    const std::string modulePath = options_.modulePath.empty() ? DefaultModulePath() : options_.modulePath;
     if (!module_.Load(modulePath, error)) return false;
 
     services_ = std::make_unique<HostServices>(ini_ ? &*ini_ : nullptr, ProgramDir() + "/lang");
@@ -76,7 +69,8 @@ bool HostApp::Start(std::string& error) {
     }
     CommChannel& channel = services_->channel;
     channel.SetLimits(options_.queue);
-    feed_ = MakeFeed(options_.feed, [&channel](Feed::Bytes p) { channel.Submit(std::move(p)); }, error);
+    feed_ = MakeFeed(
+        options_.feed, [&channel](Feed::Bytes p) { channel.Submit(std::move(p)); }, error);
     if (!feed_.feed) return false;
     // While the window cannot keep up, the feed waits instead of the queue growing.
     feed_.feed->SetRoom([&channel] { return channel.HasRoom(); });
@@ -189,9 +183,7 @@ bool HostApp::SwitchLanguage(const std::string& code, std::string& error) {
     return true;
 }
 
-bool HostApp::FeedDone() const {
-    return feed_.feed->Finished() && services_->channel.Pending() == 0;
-}
+bool HostApp::FeedDone() const { return feed_.feed->Finished() && services_->channel.Pending() == 0; }
 
 bool HostApp::WaitForFeed(std::string& error) {
     if (feed_.endless) {

@@ -4,13 +4,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QStatusBar>
-#include <QToolBar>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
 #include <limits>
 
 namespace host {
@@ -48,7 +48,8 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent) {
     status_->setObjectName("status");
     statusBar()->addWidget(status_);
 
-    auto* workspace = new QLabel("The client's workspace: packets pass through its channel to the log.", this);
+    auto* workspace =
+        new QLabel("The client's workspace: packets pass through its channel to the log.", this);
     workspace->setAlignment(Qt::AlignCenter);
     workspace->setEnabled(false);
     setCentralWidget(workspace);
@@ -92,9 +93,7 @@ void HostWindow::SetPaused(bool paused) {
     pause_->setText(paused ? "Resume feed" : "Pause feed");
 }
 
-void HostWindow::SetStatus(const QString& text) {
-    status_->setText(text);
-}
+void HostWindow::SetStatus(const QString& text) { status_->setText(text); }
 
 void HostWindow::closeEvent(QCloseEvent* event) {
     event->accept();

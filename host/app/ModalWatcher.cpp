@@ -15,18 +15,21 @@ constexpr int kPollMs = 20;
 
 const char* IconName(QMessageBox::Icon icon) {
     switch (icon) {
-    case QMessageBox::Information: return "information";
-    case QMessageBox::Warning: return "warning";
-    case QMessageBox::Critical: return "error";
-    case QMessageBox::Question: return "question";
-    case QMessageBox::NoIcon: break;
+        case QMessageBox::Information:
+            return "information";
+        case QMessageBox::Warning:
+            return "warning";
+        case QMessageBox::Critical:
+            return "error";
+        case QMessageBox::Question:
+            return "question";
+        case QMessageBox::NoIcon:
+            break;
     }
     return "none";
 }
 
-void Say(const std::string& text) {
-    std::fprintf(stderr, "commlog-host: %s\n", text.c_str());
-}
+void Say(const std::string& text) { std::fprintf(stderr, "commlog-host: %s\n", text.c_str()); }
 
 }  // namespace
 

@@ -18,9 +18,7 @@ void Resolve(void* handle, const char* name, Fn& out, std::string& missing) {
 
 }  // namespace
 
-ModuleLibrary::~ModuleLibrary() {
-    Unload();
-}
+ModuleLibrary::~ModuleLibrary() { Unload(); }
 
 bool ModuleLibrary::Load(const std::string& path, std::string& error) {
     Unload();

@@ -60,52 +60,58 @@ bool NotEmpty(const std::string& option, const std::string& value, std::string& 
 // Options that take a value.
 const std::map<std::string, Setter>& ValueOptions() {
     static const std::map<std::string, Setter> options{
-        {"--config", [](Options& o, const std::string& v, std::string& e) {
+        {"--config",
+         [](Options& o, const std::string& v, std::string& e) {
              o.configPath = v;
              return NotEmpty("--config", v, e);
          }},
-        {"--module", [](Options& o, const std::string& v, std::string& e) {
+        {"--module",
+         [](Options& o, const std::string& v, std::string& e) {
              o.modulePath = v;
              return NotEmpty("--module", v, e);
          }},
-        {"--feed", [](Options& o, const std::string& v, std::string& e) {
+        {"--feed",
+         [](Options& o, const std::string& v, std::string& e) {
              o.feed.spec = v;
              return ParseFeedSpec(v, e).has_value();
          }},
-        {"--rate", [](Options& o, const std::string& v, std::string& e) {
+        {"--rate",
+         [](Options& o, const std::string& v, std::string& e) {
              int64_t n = 0;
              if (!Integer("--rate", v, 1, DemoFeed::kMaxRate, n, e)) return false;
              o.feed.rate = static_cast<int>(n);
              return true;
          }},
-        {"--count", [](Options& o, const std::string& v, std::string& e) {
+        {"--count",
+         [](Options& o, const std::string& v, std::string& e) {
              uint64_t n = 0;
              if (!Unsigned("--count", v, n, e)) return false;
              o.feed.count = n;
              return true;
          }},
-        {"--seed", [](Options& o, const std::string& v, std::string& e) {
-             return Unsigned("--seed", v, o.feed.seed, e);
-         }},
-        {"--queue-packets", [](Options& o, const std::string& v, std::string& e) {
-             return Size("--queue-packets", v, 1, o.queue.packets, e);
-         }},
-        {"--queue-mib", [](Options& o, const std::string& v, std::string& e) {
-             return Size("--queue-mib", v, kMiB, o.queue.bytes, e);
-         }},
-        {"--max-connections", [](Options& o, const std::string& v, std::string& e) {
+        {"--seed", [](Options& o, const std::string& v,
+                      std::string& e) { return Unsigned("--seed", v, o.feed.seed, e); }},
+        {"--queue-packets", [](Options& o, const std::string& v,
+                               std::string& e) { return Size("--queue-packets", v, 1, o.queue.packets, e); }},
+        {"--queue-mib", [](Options& o, const std::string& v,
+                           std::string& e) { return Size("--queue-mib", v, kMiB, o.queue.bytes, e); }},
+        {"--max-connections",
+         [](Options& o, const std::string& v, std::string& e) {
              return Size("--max-connections", v, 1, o.feed.listen.connections, e);
          }},
-        {"--max-pending", [](Options& o, const std::string& v, std::string& e) {
+        {"--max-pending",
+         [](Options& o, const std::string& v, std::string& e) {
              return Size("--max-pending", v, kMiB, o.feed.listen.pendingBytes, e);
          }},
-        {"--capacity", [](Options& o, const std::string& v, std::string& e) {
+        {"--capacity",
+         [](Options& o, const std::string& v, std::string& e) {
              int64_t n = 0;
              if (!Integer("--capacity", v, 1, std::numeric_limits<int32_t>::max(), n, e)) return false;
              o.capacity = static_cast<int32_t>(n);
              return true;
          }},
-        {"--capture", [](Options& o, const std::string& v, std::string& e) {
+        {"--capture",
+         [](Options& o, const std::string& v, std::string& e) {
              if (v != "on" && v != "off") {
                  e = "--capture: expected on or off, not \"" + v + "\"";
                  return false;
@@ -113,7 +119,8 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.capture = v == "on";
              return true;
          }},
-        {"--lang", [](Options& o, const std::string& v, std::string& e) {
+        {"--lang",
+         [](Options& o, const std::string& v, std::string& e) {
              if (!Translator::IsValidCode(v)) {
                  e = "--lang: \"" + v + "\" is no language code such as zh or en";
                  return false;
@@ -121,7 +128,8 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.language = v;
              return true;
          }},
-        {"--do", [](Options& o, const std::string& v, std::string& e) {
+        {"--do",
+         [](Options& o, const std::string& v, std::string& e) {
              auto action = ParseAction(v, e);
              if (!action) {
                  e = "--do: " + e;
@@ -130,11 +138,13 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.actions.push_back(std::move(*action));
              return true;
          }},
-        {"--state", [](Options& o, const std::string& v, std::string& e) {
+        {"--state",
+         [](Options& o, const std::string& v, std::string& e) {
              o.statePath = v;
              return NotEmpty("--state", v, e);
          }},
-        {"--screenshot", [](Options& o, const std::string& v, std::string& e) {
+        {"--screenshot",
+         [](Options& o, const std::string& v, std::string& e) {
              o.screenshotPath = v;
              return NotEmpty("--screenshot", v, e);
          }},

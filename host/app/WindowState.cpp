@@ -54,7 +54,8 @@ QJsonArray Messages(const std::vector<RecordedMessage>& messages) {
 }  // namespace
 
 QJsonObject CaptureGrid(QWidget* grid) {
-    QJsonObject out{{"cols", 0}, {"rows", 0}, {"fixedRows", 0}, {"defaultColWidth", 0}, {"cells", QJsonArray()}};
+    QJsonObject out{
+        {"cols", 0}, {"rows", 0}, {"fixedRows", 0}, {"defaultColWidth", 0}, {"cells", QJsonArray()}};
     auto* view = qobject_cast<QTableView*>(grid);
     if (!view || !view->model()) return out;
     const QAbstractItemModel* model = view->model();

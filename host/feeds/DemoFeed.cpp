@@ -47,7 +47,8 @@ void DemoFeed::Resume() {
 
 void DemoFeed::Tick() {
     if (paused_ || done_) return;
-    const uint64_t due = sentAtResume_ + 1 + static_cast<uint64_t>(clock_.elapsed()) * static_cast<uint64_t>(rate_) / 1000;
+    const uint64_t due =
+        sentAtResume_ + 1 + static_cast<uint64_t>(clock_.elapsed()) * static_cast<uint64_t>(rate_) / 1000;
     uint64_t n = due > Sent() ? std::min(due - Sent(), kMaxPerTick) : 0;
     // Without room the next tick looks again.
     for (; n > 0 && HasRoom(); --n) {

@@ -18,8 +18,7 @@ public:
     static constexpr int kMaxRate = 100000;
 
     // rate: packets per second; count: stop after that many (none: run on).
-    DemoFeed(uint64_t seed, int rate, std::optional<uint64_t> count, Sink sink,
-             QObject* parent = nullptr);
+    DemoFeed(uint64_t seed, int rate, std::optional<uint64_t> count, Sink sink, QObject* parent = nullptr);
 
     void Start() override;
     void SetPaused(bool paused) override;

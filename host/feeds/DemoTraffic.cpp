@@ -18,10 +18,18 @@ struct Stock {
 
 // Made-up securities.
 constexpr std::array<Stock, 12> kStocks{{
-    {"600105", "华兴科技", 1862}, {"600231", "东岳能源", 943},  {"601188", "南湖银行", 612},
-    {"000517", "北辰医药", 2795}, {"000862", "中川电气", 1530}, {"002314", "西岭食品", 3318},
-    {"300275", "天衡软件", 4526}, {"600877", "海澜航运", 771},  {"601520", "青峰建材", 1104},
-    {"000398", "云岭矿业", 2211}, {"002681", "金沙物流", 1489}, {"300512", "星河传媒", 955},
+    {"600105", "华兴科技", 1862},
+    {"600231", "东岳能源", 943},
+    {"601188", "南湖银行", 612},
+    {"000517", "北辰医药", 2795},
+    {"000862", "中川电气", 1530},
+    {"002314", "西岭食品", 3318},
+    {"300275", "天衡软件", 4526},
+    {"600877", "海澜航运", 771},
+    {"601520", "青峰建材", 1104},
+    {"000398", "云岭矿业", 2211},
+    {"002681", "金沙物流", 1489},
+    {"300512", "星河传媒", 955},
 }};
 
 constexpr std::array<const char*, 4> kNames{{"张伟", "王芳", "李娜", "刘洋"}};
@@ -113,8 +121,8 @@ void DemoTraffic::Login(const Account& a) {
         Reject(answer, 1012, "客户密码错误");
         out.rows.push_back({"客户密码错误", "", "", "", ""});
     } else {
-        out.rows.push_back({"", a.name, std::to_string(Between(1, 40)), std::string(1, "ABC"[Below(3)]),
-                            "20240610"});
+        out.rows.push_back(
+            {"", a.name, std::to_string(Between(1, 40)), std::string(1, "ABC"[Below(3)]), "20240610"});
     }
     Emit(answer, out, BodyFormat::Biz1);
 }
@@ -171,8 +179,9 @@ void DemoTraffic::Quote(const Account& a) {
                            {"ask_price", FieldType::Float},
                            {"ask_amount", FieldType::Integer}});
     for (int level = 1; level <= 5; ++level)
-        book.rows.push_back({std::to_string(level), Price(last - level), std::to_string(Between(1, 900) * 100),
-                             Price(last + level), std::to_string(Between(1, 900) * 100)});
+        book.rows.push_back({std::to_string(level), Price(last - level),
+                             std::to_string(Between(1, 900) * 100), Price(last + level),
+                             std::to_string(Between(1, 900) * 100)});
     Emit(Answer(request), out, BodyFormat::Biz1, codec::EncodeBody(book, BodyFormat::Biz2));
 }
 
@@ -201,8 +210,8 @@ void DemoTraffic::Holdings(const Account& a) {
         total += int64_t{amount} * last;
         out.rows.push_back({s.code, s.name, s.code[0] == '6' ? "1" : "2", std::to_string(amount),
                             std::to_string(amount - Between(0, amount / 100) * 100),
-                            Price(s.cents + Between(-200, 200)), Price(last),
-                            Price(int64_t{amount} * last), ""});
+                            Price(s.cents + Between(-200, 200)), Price(last), Price(int64_t{amount} * last),
+                            ""});
     }
     codec::Bytes summary;
     if (Chance(50)) {
@@ -340,8 +349,8 @@ void DemoTraffic::FileTransfer(const Account& a) {
         const Stock& s = kStocks[Below(kStocks.size())];
         const int32_t entrust = nextEntrust_ - Between(1, 5000);
         const int32_t amount = Between(1, 50) * 100;
-        file += std::to_string(entrust) + "," + s.code + "," + s.name + "," + std::to_string(amount) +
-                "," + Price(s.cents) + "\r\n";
+        file += std::to_string(entrust) + "," + s.code + "," + s.name + "," + std::to_string(amount) + "," +
+                Price(s.cents) + "\r\n";
     }
     pending_.push_back(codec::EncodeFileDataPacket(header, codec::Bytes(file.begin(), file.end())));
 }
@@ -391,9 +400,7 @@ int32_t DemoTraffic::Between(int32_t lo, int32_t hi) {
     return lo + static_cast<int32_t>(Below(static_cast<uint32_t>(hi - lo + 1)));
 }
 
-bool DemoTraffic::Chance(uint32_t percent) {
-    return Below(100) < percent;
-}
+bool DemoTraffic::Chance(uint32_t percent) { return Below(100) < percent; }
 
 std::string DemoTraffic::Digits(int count) {
     std::string out;

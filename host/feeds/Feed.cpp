@@ -24,8 +24,6 @@ void Feed::Fail(const std::string& error) {
     Report(error);
 }
 
-void Feed::Finish() {
-    emit finished();
-}
+void Feed::Finish() { emit finished(); }
 
 }  // namespace host

@@ -22,12 +22,10 @@ std::optional<FeedSpec> ParseListen(std::string_view rest, std::string& error) {
         return std::nullopt;
     }
     std::string_view host = rest.substr(0, colon);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     const auto port = ParsePort(rest.substr(colon + 1));
     if (!port) {
-        error = "listen feed: \"" + std::string(rest.substr(colon + 1)) +
-                "\" is no port number (0 to 65535)";
+        error = "listen feed: \"" + std::string(rest.substr(colon + 1)) + "\" is no port number (0 to 65535)";
         return std::nullopt;
     }
     auto address = LoopbackAddress(host, error);

@@ -12,9 +12,9 @@ namespace host {
 struct FeedSpec {
     enum class Kind { Demo, Replay, Listen };
     Kind kind = Kind::Demo;
-    std::string path;        // replay
-    QHostAddress address;    // listen: always a loopback address
-    uint16_t port = 0;       // listen: 0 lets the system choose
+    std::string path;      // replay
+    QHostAddress address;  // listen: always a loopback address
+    uint16_t port = 0;     // listen: 0 lets the system choose
 };
 
 std::optional<FeedSpec> ParseFeedSpec(std::string_view spec, std::string& error);

@@ -52,9 +52,7 @@ bool ListenFeed::Listen(std::string& error) {
     return true;
 }
 
-std::string ListenFeed::Endpoint() const {
-    return HostPort(listener_.Address(), listener_.Port());
-}
+std::string ListenFeed::Endpoint() const { return HostPort(listener_.Address(), listener_.Port()); }
 
 void ListenFeed::Start() {
     if (started_) return;
@@ -77,7 +75,8 @@ void ListenFeed::Accepted(const TcpListener::Connection& accepted) {
     ++accepted_;
     const std::string peer = HostPort(accepted.address, accepted.port);
     if (connections_.size() >= limits_.connections) {
-        Report("listen feed: closing the connection from " + peer + ": " + std::to_string(connections_.size()) +
+        Report("listen feed: closing the connection from " + peer + ": " +
+               std::to_string(connections_.size()) +
                " connections are open, the most allowed (--max-connections)");
         ::close(accepted.descriptor);
         return;
@@ -85,7 +84,8 @@ void ListenFeed::Accepted(const TcpListener::Connection& accepted) {
     ::setsockopt(accepted.descriptor, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
     auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(accepted.descriptor)) {
-        Report("listen feed: closing the connection from " + peer + ": " + socket->errorString().toStdString());
+        Report("listen feed: closing the connection from " + peer + ": " +
+               socket->errorString().toStdString());
         ::close(accepted.descriptor);
         delete socket;
         return;

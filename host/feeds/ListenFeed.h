@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "logformat/DumpFormat.h"
 #include "host/feeds/Feed.h"
 #include "host/feeds/TcpListener.h"
+#include "logformat/DumpFormat.h"
 
 class QTcpSocket;
 

@@ -13,8 +13,8 @@ namespace host {
 
 struct FeedSettings {
     std::string spec = "demo";
-    int rate = 20;                  // demo: packets per second
-    std::optional<uint64_t> count;  // demo: stop after that many
+    int rate = 20;                              // demo: packets per second
+    std::optional<uint64_t> count;              // demo: stop after that many
     uint64_t seed = DemoTraffic::kDefaultSeed;  // demo: the generator's seed
     ListenFeed::Limits listen;                  // listen: connections and pending bytes
 };

@@ -7,7 +7,7 @@ namespace host {
 namespace {
 // Entries per event-loop turn, so a long file leaves the window usable.
 constexpr int kBatch = 64;
-}
+}  // namespace
 
 ReplayFeed::ReplayFeed(std::string path, Sink sink, QObject* parent)
     : Feed(std::move(sink), parent), path_(std::move(path)) {

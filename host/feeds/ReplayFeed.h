@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "logformat/DumpFormat.h"
 #include "host/feeds/Feed.h"
+#include "logformat/DumpFormat.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@ namespace host {
 namespace {
 // Packets per event-loop turn, so a burst does not freeze the window.
 constexpr int kBatch = 256;
-}
+}  // namespace
 
 CommChannel::CommChannel(QObject* parent) : QObject(parent) {}
 
@@ -27,8 +27,7 @@ void CommChannel::Submit(Bytes packet) {
     if (packet.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return;
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [this, p = std::move(packet)]() mutable { Enqueue(std::move(p)); },
-            Qt::QueuedConnection);
+            this, [this, p = std::move(packet)]() mutable { Enqueue(std::move(p)); }, Qt::QueuedConnection);
         return;
     }
     Enqueue(std::move(packet));

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "host/services/Translator.h"
 #include "WindowMessage.h"
+#include "host/services/Translator.h"
 
 namespace host {
 

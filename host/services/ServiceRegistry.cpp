@@ -4,9 +4,7 @@
 
 namespace host {
 
-void ServiceRegistry::AddRef() {
-    ++refs_;
-}
+void ServiceRegistry::AddRef() { ++refs_; }
 
 void ServiceRegistry::Release() {
     if (refs_ == 0) {

@@ -11,8 +11,7 @@ constexpr qint64 kMaxLanguageFileSize = 1024 * 1024;
 
 bool IsUtf8(std::string_view text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded =
-        decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     Q_UNUSED(decoded);
     return !decoder.hasError();
 }

@@ -12,8 +12,9 @@ using codec::FieldType;
 // Every field type, a null numeric value, raw bytes with a NUL, UTF-8 text.
 inline codec::BizTable AllTypes() {
     codec::BizTable t;
-    t.fields = {{"fund_account", FieldType::Text}, {"amount", FieldType::Integer}, {"price", FieldType::Float},
-                {"flag", FieldType::Char},         {"photo", FieldType::Raw},      {"error_info", FieldType::Text}};
+    t.fields = {{"fund_account", FieldType::Text}, {"amount", FieldType::Integer},
+                {"price", FieldType::Float},       {"flag", FieldType::Char},
+                {"photo", FieldType::Raw},         {"error_info", FieldType::Text}};
     t.rows = {
         {"10001", "-9223372036854775808", "3.25", "Y", std::string("\x00\x01\xff", 3), "ok"},
         {"\xe5\xbc\xa0\xe4\xb8\x89", "9223372036854775807", "-0.5", "", "", ""},

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "codec_samples.h"
 #include "codec/PacketCodec.h"
+#include "codec_samples.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ TEST(PacketCodec, BodiesAndSectionsAreOptional) {
 
     Packet tagged;
     tagged.body = codec_samples::Bytes("main");
-    tagged.extraSections = {{54, 83, codec_samples::Bytes("near miss")}, {1, 2, {}}, {82, 54, codec_samples::Bytes("swapped")}};
+    tagged.extraSections = {
+        {54, 83, codec_samples::Bytes("near miss")}, {1, 2, {}}, {82, 54, codec_samples::Bytes("swapped")}};
     EXPECT_EQ(RoundTrip(tagged), tagged);
     const Bytes b = codec::EncodePacket(tagged);
     d = Decode(b);
@@ -120,23 +121,65 @@ TEST(PacketCodec, LayoutIsTheDocumentedOne) {
     p.body = codec_samples::Bytes("AB");
     p.otherBody = codec_samples::Bytes("xyz");
     EXPECT_EQ(Hex(codec::EncodePacket(p)),
-              "5837504b" "01" "01" "c8" "02" "00000047" "00000036"
-              "01020304" "ffffffff" "00000005" "00000006" "00000007" "00000008" "00000009"
-              "0001" "0001" "45" "0003" "672331"
-              "00000002" "4142"
-              "0036" "0052" "00000003" "78797a");
+              "5837504b"
+              "01"
+              "01"
+              "c8"
+              "02"
+              "00000047"
+              "00000036"
+              "01020304"
+              "ffffffff"
+              "00000005"
+              "00000006"
+              "00000007"
+              "00000008"
+              "00000009"
+              "0001"
+              "0001"
+              "45"
+              "0003"
+              "672331"
+              "00000002"
+              "4142"
+              "0036"
+              "0052"
+              "00000003"
+              "78797a");
 
     BizTable t;
     t.fields = {{"id", FieldType::Integer}, {"n", FieldType::Text}};
     t.rows = {{"1", "ab"}, {"", ""}};
     EXPECT_EQ(Hex(codec::EncodeBody(t, BodyFormat::Biz1)),
-              "423101" "0002" "00000002" "02696449" "016e53"
-              "49" "0000000000000001" "53" "00000002" "6162"
-              "4e" "53" "00000000");
+              "423101"
+              "0002"
+              "00000002"
+              "02696449"
+              "016e53"
+              "49"
+              "0000000000000001"
+              "53"
+              "00000002"
+              "6162"
+              "4e"
+              "53"
+              "00000000");
     EXPECT_EQ(Hex(codec::EncodeBody(t, BodyFormat::Biz2)),
-              "233201" "02" "49" "02" "6964" "53" "01" "6e" "02"
-              "02" "31" "03" "6162"
-              "00" "01");
+              "233201"
+              "02"
+              "49"
+              "02"
+              "6964"
+              "53"
+              "01"
+              "6e"
+              "02"
+              "02"
+              "31"
+              "03"
+              "6162"
+              "00"
+              "01");
 }
 
 TEST(PacketCodec, HeaderExtensionBytesAreSkipped) {
@@ -229,7 +272,9 @@ TEST_P(BodyCodec, RoundTripsEveryFieldType) {
 TEST_P(BodyCodec, RoundTripsEdgeShapes) {
     BizTable none;
     BizTable noRows;
-    noRows.fields = {{"a", FieldType::Integer}, {"a", FieldType::Raw}, {"", FieldType::Text},
+    noRows.fields = {{"a", FieldType::Integer},
+                     {"a", FieldType::Raw},
+                     {"", FieldType::Text},
                      {std::string(255, 'n'), FieldType::Char}};
     BizTable wide;
     for (int i = 0; i < 300; ++i) wide.fields.push_back({"f" + std::to_string(i), FieldType::Text});
@@ -261,12 +306,13 @@ TEST_P(BodyCodec, EncoderRefusesBadTables) {
         return t;
     };
     const std::vector<BizTable> invalid = {
-        table(FieldType::Integer, "1.5"),  table(FieldType::Integer, "+1"),
-        table(FieldType::Integer, " 1"),   table(FieldType::Integer, "9223372036854775808"),
-        table(FieldType::Float, "abc"),    table(FieldType::Float, "1e999"),
-        table(FieldType::Char, "ab"),      table(FieldType(' '), "x"),
+        table(FieldType::Integer, "1.5"), table(FieldType::Integer, "+1"),
+        table(FieldType::Integer, " 1"),  table(FieldType::Integer, "9223372036854775808"),
+        table(FieldType::Float, "abc"),   table(FieldType::Float, "1e999"),
+        table(FieldType::Char, "ab"),     table(FieldType(' '), "x"),
     };
-    for (const BizTable& t : invalid) EXPECT_THROW(codec::EncodeBody(t, GetParam()), std::invalid_argument) << t.rows[0][0];
+    for (const BizTable& t : invalid)
+        EXPECT_THROW(codec::EncodeBody(t, GetParam()), std::invalid_argument) << t.rows[0][0];
 
     BizTable shortRow = table(FieldType::Text, "x");
     shortRow.fields.push_back({"g", FieldType::Text});
@@ -290,7 +336,8 @@ TEST_P(BodyCodec, MalformedBodiesAreRefused) {
     Bytes longer = good;
     longer.push_back(0);
     EXPECT_FALSE(codec::DecodeBody(longer.data(), longer.size(), GetParam()));
-    Bytes other = codec::EncodeBody(AllTypes(), GetParam() == BodyFormat::Biz1 ? BodyFormat::Biz2 : BodyFormat::Biz1);
+    Bytes other =
+        codec::EncodeBody(AllTypes(), GetParam() == BodyFormat::Biz1 ? BodyFormat::Biz2 : BodyFormat::Biz1);
     EXPECT_FALSE(codec::DecodeBody(other.data(), other.size(), GetParam())) << "the other format";
 }
 
@@ -301,44 +348,197 @@ INSTANTIATE_TEST_SUITE_P(Formats, BodyCodec, ::testing::Values(BodyFormat::Biz1,
 TEST(BodyCodecDamage, Biz1) {
     auto bad = [](std::string hex) {
         Bytes b;
-        for (size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            b.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
         return !codec::DecodeBody(b.data(), b.size(), BodyFormat::Biz1);
     };
-    EXPECT_FALSE(bad("423101" "0000" "00000000")) << "the empty table is valid";
-    EXPECT_TRUE(bad("423102" "0000" "00000000")) << "version";
-    EXPECT_TRUE(bad("423101" "0000" "00000001")) << "rows without fields";
-    EXPECT_TRUE(bad("423101" "ffff" "00000000")) << "huge field count";
-    EXPECT_TRUE(bad("423101" "0001" "ffffffff" "016149")) << "huge row count";
-    EXPECT_TRUE(bad("423101" "0001" "7fffffff" "016149")) << "more rows than bytes";
-    EXPECT_TRUE(bad("423101" "0001" "00000000" "016158")) << "unknown type";
-    EXPECT_TRUE(bad("423101" "0001" "00000001" "016149" "53" "00000000")) << "tag differs from the type";
-    EXPECT_TRUE(bad("423101" "0001" "00000001" "016153" "53" "ffffffff")) << "text length past the end";
-    EXPECT_TRUE(bad("423101" "0001" "00000001" "016153" "53" "80000000")) << "negative text length";
-    EXPECT_TRUE(bad("423101" "0001" "00000001" "016152" "52" "00000002" "00")) << "raw length past the end";
-    EXPECT_FALSE(bad("423101" "0001" "00000001" "016153" "4e")) << "null text is valid";
+    EXPECT_FALSE(
+        bad("423101"
+            "0000"
+            "00000000"))
+        << "the empty table is valid";
+    EXPECT_TRUE(
+        bad("423102"
+            "0000"
+            "00000000"))
+        << "version";
+    EXPECT_TRUE(
+        bad("423101"
+            "0000"
+            "00000001"))
+        << "rows without fields";
+    EXPECT_TRUE(
+        bad("423101"
+            "ffff"
+            "00000000"))
+        << "huge field count";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "ffffffff"
+            "016149"))
+        << "huge row count";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "7fffffff"
+            "016149"))
+        << "more rows than bytes";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "00000000"
+            "016158"))
+        << "unknown type";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "00000001"
+            "016149"
+            "53"
+            "00000000"))
+        << "tag differs from the type";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "00000001"
+            "016153"
+            "53"
+            "ffffffff"))
+        << "text length past the end";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "00000001"
+            "016153"
+            "53"
+            "80000000"))
+        << "negative text length";
+    EXPECT_TRUE(
+        bad("423101"
+            "0001"
+            "00000001"
+            "016152"
+            "52"
+            "00000002"
+            "00"))
+        << "raw length past the end";
+    EXPECT_FALSE(
+        bad("423101"
+            "0001"
+            "00000001"
+            "016153"
+            "4e"))
+        << "null text is valid";
 }
 
 TEST(BodyCodecDamage, Biz2) {
     auto bad = [](std::string hex) {
         Bytes b;
-        for (size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            b.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
         return !codec::DecodeBody(b.data(), b.size(), BodyFormat::Biz2);
     };
-    EXPECT_FALSE(bad("233201" "00" "00")) << "the empty table is valid";
-    EXPECT_TRUE(bad("213201" "00" "00")) << "marker";
-    EXPECT_TRUE(bad("233201" "00" "01")) << "rows without fields";
-    EXPECT_TRUE(bad("233201" "808004")) << "field count over 65535";
-    EXPECT_TRUE(bad("233201" "ffffffffff")) << "varint over 32 bits";
-    EXPECT_TRUE(bad("233201" "808080808001")) << "varint longer than five bytes";
-    EXPECT_TRUE(bad("233201" "01" "49" "8002" "61")) << "name over 255 bytes";
-    EXPECT_TRUE(bad("233201" "01" "49" "0161" "ffffffff07")) << "huge row count";
-    EXPECT_TRUE(bad("233201" "01" "58" "0161" "00")) << "unknown type";
-    EXPECT_TRUE(bad("233201" "01" "49" "0161" "01" "03" "3178")) << "integer text";
-    EXPECT_TRUE(bad("233201" "01" "46" "0161" "01" "02" "2e")) << "float text";
-    EXPECT_TRUE(bad("233201" "01" "43" "0161" "01" "03" "6161")) << "two-byte char";
-    EXPECT_TRUE(bad("233201" "01" "53" "0161" "01" "ffffffff0f")) << "value length past the end";
-    EXPECT_FALSE(bad("233201" "01" "49" "0161" "01" "03" "2d31")) << "-1 is valid";
-    EXPECT_FALSE(bad("233201" "01" "49" "0161" "01" "00")) << "null is valid";
+    EXPECT_FALSE(
+        bad("233201"
+            "00"
+            "00"))
+        << "the empty table is valid";
+    EXPECT_TRUE(
+        bad("213201"
+            "00"
+            "00"))
+        << "marker";
+    EXPECT_TRUE(
+        bad("233201"
+            "00"
+            "01"))
+        << "rows without fields";
+    EXPECT_TRUE(
+        bad("233201"
+            "808004"))
+        << "field count over 65535";
+    EXPECT_TRUE(
+        bad("233201"
+            "ffffffffff"))
+        << "varint over 32 bits";
+    EXPECT_TRUE(
+        bad("233201"
+            "808080808001"))
+        << "varint longer than five bytes";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "49"
+            "8002"
+            "61"))
+        << "name over 255 bytes";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "49"
+            "0161"
+            "ffffffff07"))
+        << "huge row count";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "58"
+            "0161"
+            "00"))
+        << "unknown type";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "49"
+            "0161"
+            "01"
+            "03"
+            "3178"))
+        << "integer text";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "46"
+            "0161"
+            "01"
+            "02"
+            "2e"))
+        << "float text";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "43"
+            "0161"
+            "01"
+            "03"
+            "6161"))
+        << "two-byte char";
+    EXPECT_TRUE(
+        bad("233201"
+            "01"
+            "53"
+            "0161"
+            "01"
+            "ffffffff0f"))
+        << "value length past the end";
+    EXPECT_FALSE(
+        bad("233201"
+            "01"
+            "49"
+            "0161"
+            "01"
+            "03"
+            "2d31"))
+        << "-1 is valid";
+    EXPECT_FALSE(
+        bad("233201"
+            "01"
+            "49"
+            "0161"
+            "01"
+            "00"))
+        << "null is valid";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The three unpackers as the log module drives them: made by class name,
 // header getters, the other body, body walks by index and by name, and
 // safe answers for any bytes.
+#include "codec/Unpackers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +15,6 @@
 #include "X7CommObject.h"
 #include "codec_samples.h"
 #include "logformat/BodyRules.h"
-#include "codec/Unpackers.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ BizTable ReadLikeTheDisplay(IBizUnpacker& u) {
         auto& row = t.rows.emplace_back();
         for (int32_t j = 0; j < u.GetFieldCount(); ++j) {
             IBizField* f = u.GetField(Variant(u.GetField(Variant(j))->GetName()));
-            row.push_back(f->GetFieldType() == 'R' ? std::to_string(f->GetRawLength()) : f->GetValue().ToText());
+            row.push_back(f->GetFieldType() == 'R' ? std::to_string(f->GetRawLength())
+                                                   : f->GetValue().ToText());
         }
     }
     return t;
@@ -178,7 +180,8 @@ TEST(HeaderUnpacker, OtherBodyIsSelectedByItsTag) {
     EXPECT_EQ(Bytes(other, other + len), p.otherBody);
     EXPECT_EQ(u->GetOtherBody(len, 1, 1)[0], 'o');
     EXPECT_EQ(len, 3);
-    for (auto [a, b] : std::vector<std::pair<int32_t, int32_t>>{{82, 54}, {54, 0}, {0, 0}, {-54, 82}, {54 + 65536, 82}}) {
+    for (auto [a, b] :
+         std::vector<std::pair<int32_t, int32_t>>{{82, 54}, {54, 0}, {0, 0}, {-54, 82}, {54 + 65536, 82}}) {
         len = -1;
         EXPECT_EQ(u->GetOtherBody(len, a, b), nullptr) << a << "," << b;
         EXPECT_EQ(len, 0);
@@ -270,8 +273,9 @@ TEST_P(BodyUnpacker, ValuesAreTyped) {
 
 TEST_P(BodyUnpacker, KeysTheBodyLacksGiveTheEmptyField) {
     Open(*u, Encode(AllTypes()));
-    for (const Variant& key : {Variant(int32_t(-1)), Variant(int32_t(6)), Variant(int64_t(1) << 32), Variant(INT64_MIN),
-                               Variant("missing"), Variant("Error_Info"), Variant(""), Variant(), Variant(1.0)})
+    for (const Variant& key :
+         {Variant(int32_t(-1)), Variant(int32_t(6)), Variant(int64_t(1) << 32), Variant(INT64_MIN),
+          Variant("missing"), Variant("Error_Info"), Variant(""), Variant(), Variant(1.0)})
         ExpectEmptyField(u->GetField(key));
 }
 
@@ -326,7 +330,8 @@ TEST_P(BodyUnpacker, MalformedBodiesOpenEmpty) {
     Bytes b = good;
     b.push_back('x');
     empty(b.data(), int32_t(b.size()), "trailing byte");
-    const Bytes other = codec::EncodeBody(AllTypes(), GetParam() == BodyFormat::Biz1 ? BodyFormat::Biz2 : BodyFormat::Biz1);
+    const Bytes other =
+        codec::EncodeBody(AllTypes(), GetParam() == BodyFormat::Biz1 ? BodyFormat::Biz2 : BodyFormat::Biz1);
     empty(other.data(), int32_t(other.size()), "the other format");
     // Huge counts right after the format bytes.
     for (uint8_t fill : {uint8_t{0xFF}, uint8_t{0x7F}, uint8_t{0x80}}) {
@@ -362,7 +367,8 @@ TEST(FuzzSeeds, StillDecode) {
         bool (*valid)(const Bytes&);
     };
     const Target targets[] = {
-        {"fuzz_header_unpacker", [](const Bytes& b) { return codec::DecodePacket(b.data(), b.size()).has_value(); }},
+        {"fuzz_header_unpacker",
+         [](const Bytes& b) { return codec::DecodePacket(b.data(), b.size()).has_value(); }},
         {"fuzz_biz1_unpacker",
          [](const Bytes& b) { return codec::DecodeBody(b.data(), b.size(), BodyFormat::Biz1).has_value(); }},
         {"fuzz_biz2_unpacker",

@@ -19,7 +19,8 @@ protected:
         form->FTranslator = &host.translator;
         form->FObjectPool = &host.pool;
         host.pool.factory = [this](std::string_view name) { return script.Make(name); };
-        form->FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(host.pool.CreateObject("TX7CommDataUnpacker"));
+        form->FPacketUnpacker =
+            static_cast<IX7CommDataUnpacker*>(host.pool.CreateObject("TX7CommDataUnpacker"));
         form->FBiz1Unpacker = static_cast<IBizUnpacker*>(host.pool.CreateObject("TBiz1Unpacker"));
         form->FBiz2Unpacker = static_cast<IBizUnpacker*>(host.pool.CreateObject("TBiz2Unpacker"));
         form->FLogEnabled = true;

@@ -23,7 +23,8 @@ protected:
         std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
             if (!node) return;
             if (QObject* o = node->object(); o && !o->objectName().isEmpty())
-                out[o->objectName().toStdString()] = {node->role(), node->text(QAccessible::Name).toStdString(),
+                out[o->objectName().toStdString()] = {node->role(),
+                                                      node->text(QAccessible::Name).toStdString(),
                                                       node->text(QAccessible::Description).toStdString()};
             for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
         };
@@ -47,8 +48,9 @@ TEST_F(AccessibilityTest, EveryInteractiveControlHasANameAndADescription) {
         EXPECT_FALSE(node.description.empty()) << name;
     }
     // The walk reached every control that takes input, and nothing else is one.
-    EXPECT_EQ(interactive, (std::vector<std::string>{"StringGrid1", "Switchbtn", "atutoroll", "clearbtn", "downbtn",
-                                                     "headbtn", "lastbtn", "moveto", "mvbtn", "savebtn", "upbtn"}));
+    EXPECT_EQ(interactive,
+              (std::vector<std::string>{"StringGrid1", "Switchbtn", "atutoroll", "clearbtn", "downbtn",
+                                        "headbtn", "lastbtn", "moveto", "mvbtn", "savebtn", "upbtn"}));
     EXPECT_EQ(tree.at("headbtn").name, "头");
     EXPECT_EQ(tree.at("headbtn").description, "第一条记录");
     EXPECT_EQ(tree.at("moveto").name, "记录号");
@@ -60,9 +62,9 @@ TEST_F(AccessibilityTest, EveryInteractiveControlHasANameAndADescription) {
 
 TEST_F(AccessibilityTest, TheLanguageSwitchRenewsNamesAndDescriptions) {
     Show();
-    host.translator.translations = {{"First", "First"},     {"FirstHint", "Show the first record"},
-                                    {"Switch", "Switch"},   {"SwitchHint", "Show the other body"},
-                                    {"JumpBox", "Record"},  {"PacketType", "Type"}};
+    host.translator.translations = {{"First", "First"},    {"FirstHint", "Show the first record"},
+                                    {"Switch", "Switch"},  {"SwitchHint", "Show the other body"},
+                                    {"JumpBox", "Record"}, {"PacketType", "Type"}};
     platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);
     QApplication::sendEvent(form.get(), &message);
     const std::map<std::string, Node> tree = Tree();

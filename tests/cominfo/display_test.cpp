@@ -54,9 +54,14 @@ TEST_F(DisplayTest, IndexIsClampedForShowingOnly) {
 
 TEST_F(DisplayTest, FirstByteChoosesTheBodyUnpacker) {
     const fake::ScriptedBody body = Table({{"a"}}, {{Variant("x")}});
-    for (auto [first, kind] : std::vector<std::pair<uint8_t, std::string>>{
-             {0x21, "Biz2"}, {0x2F, "Biz2"}, {0x28, "Biz2"}, {0x20, "Biz1"}, {0x30, "Biz1"}, {0xA1, "Biz1"},
-             {0x00, "Biz1"}, {0xFF, "Biz1"}}) {
+    for (auto [first, kind] : std::vector<std::pair<uint8_t, std::string>>{{0x21, "Biz2"},
+                                                                           {0x2F, "Biz2"},
+                                                                           {0x28, "Biz2"},
+                                                                           {0x20, "Biz1"},
+                                                                           {0x30, "Biz1"},
+                                                                           {0xA1, "Biz1"},
+                                                                           {0x00, "Biz1"},
+                                                                           {0xFF, "Biz1"}}) {
         script.log.clear();
         ShowOnly(BodyPacket(first, body));
         EXPECT_EQ(script.log.back(), "Open:" + kind) << int(first);
@@ -73,8 +78,9 @@ TEST_F(DisplayTest, MissingBodyUnpackerLeavesTheGridEmpty) {
 }
 
 TEST_F(DisplayTest, BodyTableShape) {
-    ShowOnly(BodyPacket('0', Table({{"id", 'I'}, {"name"}, {"price", 'F'}},
-                                   {{Variant(1), Variant("abc"), Variant(2.5)}, {Variant(2), Variant("de"), Variant(0.25)}})));
+    ShowOnly(BodyPacket(
+        '0', Table({{"id", 'I'}, {"name"}, {"price", 'F'}}, {{Variant(1), Variant("abc"), Variant(2.5)},
+                                                             {Variant(2), Variant("de"), Variant(0.25)}})));
     EXPECT_EQ(form->StringGrid1->ColCount(), 4);
     EXPECT_EQ(form->StringGrid1->RowCount(), 9);
     EXPECT_EQ(form->StringGrid1->FixedRows(), 1);
@@ -108,9 +114,11 @@ TEST_F(DisplayTest, MaskedFieldNames) {
         char type;
         bool masked;
     };
-    const Case cases[] = {{"Fund_Password", 'S', true}, {"FUNDPWD", 'S', true}, {"sCustPwd", 'S', true},
-                          {"SCUSTPWD", 'S', true},      {"urgent_password", 'S', true}, {"password_x", 'S', false},
-                          {"pass", 'S', false},          {"", 'S', false},      {"password", 'R', false}};
+    const Case cases[] = {{"Fund_Password", 'S', true},   {"FUNDPWD", 'S', true},
+                          {"sCustPwd", 'S', true},        {"SCUSTPWD", 'S', true},
+                          {"urgent_password", 'S', true}, {"password_x", 'S', false},
+                          {"pass", 'S', false},           {"", 'S', false},
+                          {"password", 'R', false}};
     std::vector<fake::ScriptedField> fields;
     std::vector<Variant> row;
     for (const Case& c : cases) {
@@ -306,7 +314,8 @@ TEST_F(DisplayTest, DroppedExceptions) {
 }
 
 TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
-    fake::ScriptedBody failing = Table({{"a"}, {"b"}}, {{Variant("1"), Variant("2")}, {Variant("3"), Variant("4")}});
+    fake::ScriptedBody failing =
+        Table({{"a"}, {"b"}}, {{Variant("1"), Variant("2")}, {Variant("3"), Variant("4")}});
     failing.throwAtRow = 1;
     fake::ScriptedPacket p;
     p.functionNo = 4;
@@ -355,10 +364,10 @@ TEST_F(DisplayTest, ResetDisplayBlanksEverything) {
     form->ResetDisplay();
     EXPECT_EQ(Text(form->countpos), "0 / 0");
     EXPECT_EQ(form->FCurIndex, 0);
-    for (QLabel* label : {form->typeedt, form->pbsedt, form->senderedt, form->functionedt, form->proedt,
-                          form->livingedt, form->langedt, form->lengthedt, form->retrun_codeedt,
-                          form->ar_codeedt, form->edterrno, form->edterrinfo, form->edtarnm, form->edtarno,
-                          form->lblsystemno})
+    for (QLabel* label :
+         {form->typeedt, form->pbsedt, form->senderedt, form->functionedt, form->proedt, form->livingedt,
+          form->langedt, form->lengthedt, form->retrun_codeedt, form->ar_codeedt, form->edterrno,
+          form->edterrinfo, form->edtarnm, form->edtarno, form->lblsystemno})
         EXPECT_EQ(Text(label), "") << label->objectName().toStdString();
     EXPECT_TRUE(GridEmpty());
 }
@@ -415,7 +424,8 @@ TEST_F(DisplayTest, TableMemoryFollowsTheRecordShown) {
     auto body = [](int rows, int fields) {
         fake::ScriptedBody b;
         for (int f = 0; f < fields; ++f) b.fields.push_back({"f" + std::to_string(f)});
-        b.rows.assign(static_cast<size_t>(rows), std::vector<Variant>(static_cast<size_t>(fields), Variant("v")));
+        b.rows.assign(static_cast<size_t>(rows),
+                      std::vector<Variant>(static_cast<size_t>(fields), Variant("v")));
         return b;
     };
     const std::vector<uint8_t> tall = BodyPacket('0', body(5000, 1));
@@ -427,7 +437,8 @@ TEST_F(DisplayTest, TableMemoryFollowsTheRecordShown) {
         HeapPeak peak(form->StringGrid1->model());
         ShowOnly(*second);
         EXPECT_LT(peak.Max() - before, kBound) << (first == &tall ? "tall then wide" : "wide then tall");
-        EXPECT_EQ(form->StringGrid1->ColCount() * form->StringGrid1->RowCount(), first == &tall ? 1001 * 9 : 2 * 5001);
+        EXPECT_EQ(form->StringGrid1->ColCount() * form->StringGrid1->RowCount(),
+                  first == &tall ? 1001 * 9 : 2 * 5001);
     }
 }
 

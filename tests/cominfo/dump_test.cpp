@@ -122,8 +122,10 @@ TEST_F(DumpTest, EmptyStoreEmptiesTheFileAndSaysNothingInBothModes) {
     for (bool configured : {true, false}) {
         const std::string path = Path(configured ? "configured.dat" : "chosen.dat");
         WriteFile(path, "old contents");
-        if (configured) Configure(path);
-        else dialog->answer = path;
+        if (configured)
+            Configure(path);
+        else
+            dialog->answer = path;
         form->savebtnClick();
         EXPECT_TRUE(std::filesystem::exists(path));
         EXPECT_TRUE(ReadFile(path).empty()) << path;
@@ -162,8 +164,7 @@ TEST_F(DumpTest, CancelledOrBlankDialogTouchesNothing) {
     const std::string blank = " \t ";
     ASSERT_FALSE(std::filesystem::exists(blank));
     for (const std::optional<std::string>& answer :
-         {std::optional<std::string>(), std::optional<std::string>(""),
-          std::optional<std::string>(blank)}) {
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(blank)}) {
         dialog->answer = answer;
         form->FCurIndex = 7;
         form->savebtnClick();
@@ -259,7 +260,9 @@ TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
             EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed}) << c.name;
             const Bytes expected = current ? Entry(twenty) : all;
             const size_t kept = std::min(c.bytesKept, expected.size());
-            EXPECT_EQ(device->bytes, Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kept))) << c.name;
+            EXPECT_EQ(device->bytes,
+                      Bytes(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(kept)))
+                << c.name;
             EXPECT_EQ(device->closeCalls, 1) << c.name;
         }
     }

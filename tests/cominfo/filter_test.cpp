@@ -52,7 +52,9 @@ TEST_P(FilterMatchTest, MatchesExactlyTheExpectedTexts) {
 
 const MatchCase kMatchCases[] = {
     {"CommasAndSemicolons", "1001, 1002;1003", {"1001", "1002", "1003"}, {"1000", "1004", "100"}},
-    {"QuestionMarkIsOneCharacter", "100?", Numbers(1000, 1009),
+    {"QuestionMarkIsOneCharacter",
+     "100?",
+     Numbers(1000, 1009),
      {"100", "1010", "10000", "10005", "99", "-100"}},
     {"LoneQuestionMark", "?", Numbers(0, 9), {"10", "-1", ""}},
     {"LeadingZeroNeverMatchesANumber", "0100", {}, {"100", "1000"}},
@@ -87,8 +89,20 @@ const ListCase kListCases[] = {
     {"DuplicatesHeldOnce", "1001,1001;1001, 1001", {"1001"}},
     {"FirstSpellingKept", "a1,A1,b,B,A", {"A", "a1", "b"}},
     {"LetterCaseFoldedForOrder", "b,C,a,_", {"_", "a", "b", "C"}},
-    {"EveryControlCharacterSeparates", "1\x01" "2\r\n3\x1f" "4\x7f" "5", {"1", "2", "3", "4\x7f" "5"}},
-    {"NulIsNoSeparator", "1\0" "2,3"s, {"1\0" "2"s, "3"}},
+    {"EveryControlCharacterSeparates",
+     "1\x01"
+     "2\r\n3\x1f"
+     "4\x7f"
+     "5",
+     {"1", "2", "3",
+      "4\x7f"
+      "5"}},
+    {"NulIsNoSeparator",
+     "1\0"
+     "2,3"s,
+     {"1\0"
+      "2"s,
+      "3"}},
     {"OnlySeparatorsLeaveNothing", " ,;, ; ,,\t", {}},
 };
 
@@ -122,8 +136,8 @@ protected:
 };
 
 TEST_F(FilterFileTest, LoadsOptionsFunctions) {
-    std::string path = Write(
-        "; heartbeats\r\n[Other]\r\nfunctions=1\r\n[OPTIONS]\r\nFunctions = \"2003, 2004;100?\"\r\n");
+    std::string path =
+        Write("; heartbeats\r\n[Other]\r\nfunctions=1\r\n[OPTIONS]\r\nFunctions = \"2003, 2004;100?\"\r\n");
     TCommFilter filter(path);
     EXPECT_EQ(filter.Functions(), (Texts{"100?", "2003", "2004"}));
     EXPECT_TRUE(filter.Matches("1007"));

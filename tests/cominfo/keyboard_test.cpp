@@ -43,8 +43,9 @@ protected:
 TEST_F(KeyboardTest, TabRunsThroughTheRegionsInTheFormsOrderAndLeavesTheGrid) {
     // The toolbar's right-hand panel first, then the rest of the toolbar,
     // the grid last; the panels in between hold nothing that takes focus.
-    const std::vector<std::string> chain = {"mvbtn",   "savebtn", "clearbtn", "moveto",    "Switchbtn",  "headbtn",
-                                            "upbtn",   "downbtn", "lastbtn",  "atutoroll", "StringGrid1"};
+    const std::vector<std::string> chain = {"mvbtn",     "savebtn",   "clearbtn",   "moveto",
+                                            "Switchbtn", "headbtn",   "upbtn",      "downbtn",
+                                            "lastbtn",   "atutoroll", "StringGrid1"};
     form->mvbtn->setFocus(Qt::TabFocusReason);
     std::vector<std::string> forward{Focused()};
     for (size_t i = 0; i < chain.size(); ++i) {
@@ -70,8 +71,8 @@ std::vector<QColor> EdgeColours(QWidget* window, QWidget* control) {
     const QRect r(control->mapTo(window, QPoint(0, 0)), control->size());
     const QPoint centre = r.center();
     std::vector<QColor> out;
-    for (const QPoint& p : {QPoint(centre.x(), r.top()), QPoint(centre.x(), r.bottom()), QPoint(r.left(), centre.y()),
-                            QPoint(r.right(), centre.y())})
+    for (const QPoint& p : {QPoint(centre.x(), r.top()), QPoint(centre.x(), r.bottom()),
+                            QPoint(r.left(), centre.y()), QPoint(r.right(), centre.y())})
         out.push_back(image.pixelColor(p * image.devicePixelRatio()));
     return out;
 }
@@ -79,9 +80,9 @@ std::vector<QColor> EdgeColours(QWidget* window, QWidget* control) {
 TEST_F(KeyboardTest, EveryControlThatTakesTheFocusShowsAFrame) {
     const QColor frame(255, 128, 0);
     QWidget* previous = form->StringGrid1;
-    for (QWidget* control : std::initializer_list<QWidget*>{form->mvbtn, form->savebtn, form->clearbtn, form->moveto,
-                                                            form->Switchbtn, form->headbtn, form->upbtn, form->downbtn,
-                                                            form->lastbtn, form->atutoroll, form->StringGrid1}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             form->mvbtn, form->savebtn, form->clearbtn, form->moveto, form->Switchbtn, form->headbtn,
+             form->upbtn, form->downbtn, form->lastbtn, form->atutoroll, form->StringGrid1}) {
         control->setFocus(Qt::TabFocusReason);
         const std::string name = control->objectName().toStdString();
         ASSERT_TRUE(control->hasFocus()) << name;
@@ -100,8 +101,9 @@ TEST_F(KeyboardTest, ReturnOrEnterInTheJumpBoxJumpsAsTheButtonDoes) {
         const char* text;
         int32_t index;
     };
-    for (const Case& c : {Case{Qt::Key_Return, Qt::NoModifier, "2", 1}, Case{Qt::Key_Enter, Qt::KeypadModifier, "4", 3},
-                          Case{Qt::Key_Return, Qt::NoModifier, "x", 0}, Case{Qt::Key_Enter, Qt::KeypadModifier, "99", 4}}) {
+    for (const Case& c :
+         {Case{Qt::Key_Return, Qt::NoModifier, "2", 1}, Case{Qt::Key_Enter, Qt::KeypadModifier, "4", 3},
+          Case{Qt::Key_Return, Qt::NoModifier, "x", 0}, Case{Qt::Key_Enter, Qt::KeypadModifier, "99", 4}}) {
         form->moveto->setFocus();
         form->moveto->setText(c.text);
         Press(c.key, c.mods);

@@ -36,10 +36,10 @@ TEST_F(LayoutTest, ControlsCarryTheirFormNamesAndPlaces) {
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->geometry(), p.geometry) << p.name;
     }
-    for (const char* name : {"pnl1", "rzpnl1", "RzLabel6", "RzLabel7", "pnl2", "lbl1", "countpos", "upbtn",
-                             "downbtn", "rzpnl6", "mvbtn", "savebtn", "clearbtn", "rzpnl2", "rzpnl3", "rzpnl4",
-                             "RzGroupBox1", "lbl11", "retrun_codeedt", "Label1", "lblsystemno", "rzpnl5",
-                             "StringGrid1"})
+    for (const char* name : {"pnl1",           "rzpnl1", "RzLabel6",    "RzLabel7", "pnl2",        "lbl1",
+                             "countpos",       "upbtn",  "downbtn",     "rzpnl6",   "mvbtn",       "savebtn",
+                             "clearbtn",       "rzpnl2", "rzpnl3",      "rzpnl4",   "RzGroupBox1", "lbl11",
+                             "retrun_codeedt", "Label1", "lblsystemno", "rzpnl5",   "StringGrid1"})
         EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(Text(form->savebtn), "保存");
     EXPECT_EQ(form->savebtn->toolTip().toStdString(), "保存主包体数据");
@@ -86,8 +86,9 @@ TEST_F(LayoutTest, FirstShowingCentresOverTheOwnerButStaysOnScreen) {
     TfrmComminfo centred(&owner);
     centred.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred));
-    const QRect expected = QRect(QPoint(), centred.frameGeometry().size()).translated(
-        owner.frameGeometry().center() - QRect(QPoint(), centred.frameGeometry().size()).center());
+    const QRect expected = QRect(QPoint(), centred.frameGeometry().size())
+                               .translated(owner.frameGeometry().center() -
+                                           QRect(QPoint(), centred.frameGeometry().size()).center());
     ASSERT_TRUE(screen.contains(expected)) << "the screen is too small for this case";
     EXPECT_EQ(centred.frameGeometry().topLeft(), expected.topLeft());
     const QPoint placed = centred.pos();
@@ -114,12 +115,14 @@ TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
     // The caption table's keys, exactly as written and in its order, come
     // first; the accessible names and descriptions are asked for after them.
     const std::vector<std::string> captionKeys = {
-        "comminfo",   "record",     "PacketType", "FunctionNo", "Language", "PacketMark", "Priority ", "HeaderLength",
-        "SenderMark", "LivingTime", "BizLength",  "Return",     "First",    "Pre",        "Next",      "Last",
-        "AutoRoll",   "SwitchTo",   "save",       "ClearRecords", "errno",  "ARGroup ",   "ARID",      "errinfo"};
+        "comminfo",  "record",       "PacketType", "FunctionNo", "Language",  "PacketMark",
+        "Priority ", "HeaderLength", "SenderMark", "LivingTime", "BizLength", "Return",
+        "First",     "Pre",          "Next",       "Last",       "AutoRoll",  "SwitchTo",
+        "save",      "ClearRecords", "errno",      "ARGroup ",   "ARID",      "errinfo"};
     ASSERT_GE(host.translator.keysAsked.size(), captionKeys.size());
-    EXPECT_EQ(std::vector<std::string>(host.translator.keysAsked.begin(),
-                                       host.translator.keysAsked.begin() + static_cast<std::ptrdiff_t>(captionKeys.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  host.translator.keysAsked.begin(),
+                  host.translator.keysAsked.begin() + static_cast<std::ptrdiff_t>(captionKeys.size())),
               captionKeys);
     // Never translated.
     EXPECT_EQ(Text(form->Switchbtn), "切换");
@@ -179,7 +182,8 @@ TEST_F(LayoutTest, CellPaintingColoursAndClipping) {
     const QColor selected(49, 106, 197);
     EXPECT_EQ(PaintCell(*form, "", {true, false, true}).pixelColor(30, 2), selected);
     EXPECT_EQ(PaintCell(*form, "", {true, false, false}).pixelColor(30, 2), selected);
-    EXPECT_EQ(PaintCell(*form, "", {false, false, true}).pixelColor(30, 2), form->palette().color(QPalette::Button));
+    EXPECT_EQ(PaintCell(*form, "", {false, false, true}).pixelColor(30, 2),
+              form->palette().color(QPalette::Button));
     EXPECT_EQ(PaintCell(*form, "", {false, false, false}).pixelColor(30, 2),
               form->StringGrid1->palette().color(QPalette::Base));
 
@@ -198,7 +202,8 @@ TEST_F(LayoutTest, CellPaintingColoursAndClipping) {
 std::filesystem::path LanguageDir() {
     const char* root = std::getenv("COMMLOG_SOURCE_DIR");
     const std::filesystem::path source =
-        root ? std::filesystem::path(root) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+        root ? std::filesystem::path(root)
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
     return source / "host" / "lang";
 }
 
@@ -222,20 +227,20 @@ protected:
         std::vector<std::string> out;
         auto check = [&](QWidget* control, const QString& text, int needs, int has) {
             if (needs > has)
-                out.push_back(control->objectName().toStdString() + ": \"" + text.toStdString() + "\" needs " +
-                              std::to_string(needs) + " px, has " + std::to_string(has));
+                out.push_back(control->objectName().toStdString() + ": \"" + text.toStdString() +
+                              "\" needs " + std::to_string(needs) + " px, has " + std::to_string(has));
         };
         // Captions of a fixed size, and those that size themselves up to the
         // value label beside them.
-        for (QLabel* label : {form->lbl1, form->lbl2, form->lbl3, form->lbl4, form->lbl5, form->lbl6, form->lbl7,
-                              form->lbl8, form->lbl9, form->lbl10, form->lbl11}) {
+        for (QLabel* label : {form->lbl1, form->lbl2, form->lbl3, form->lbl4, form->lbl5, form->lbl6,
+                              form->lbl7, form->lbl8, form->lbl9, form->lbl10, form->lbl11}) {
             EXPECT_EQ(label->minimumWidth(), label->maximumWidth()) << label->objectName().toStdString();
             check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
                   label->contentsRect().width());
         }
-        for (auto [label, value] : {std::pair{form->lblerrno, form->edterrno}, std::pair{form->lblarnm, form->edtarnm},
-                                    std::pair{form->lblarno, form->edtarno},
-                                    std::pair{form->lbllberrinfo, form->edterrinfo}})
+        for (auto [label, value] :
+             {std::pair{form->lblerrno, form->edterrno}, std::pair{form->lblarnm, form->edtarnm},
+              std::pair{form->lblarno, form->edtarno}, std::pair{form->lbllberrinfo, form->edterrinfo}})
             check(label, label->text(), label->x() + label->fontMetrics().horizontalAdvance(label->text()),
                   value->x() - 1);
         for (QPushButton* button : {form->headbtn, form->upbtn, form->downbtn, form->lastbtn, form->mvbtn,
@@ -244,8 +249,8 @@ protected:
                   button->width() - 2 * (kEdge + 1));
         QStyleOptionButton option;
         option.initFrom(form->atutoroll);
-        const QRect contents = form->atutoroll->style()->subElementRect(QStyle::SE_CheckBoxContents, &option,
-                                                                         form->atutoroll);
+        const QRect contents =
+            form->atutoroll->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, form->atutoroll);
         check(form->atutoroll, form->atutoroll->text(),
               form->atutoroll->fontMetrics().horizontalAdvance(form->atutoroll->text()),
               contents.width() - kEdge - 1);

@@ -27,9 +27,9 @@ TEST_F(NavigationTest, EmptyStoreBounds) {
         QPushButton* TfrmComminfo::*button;
         int32_t expected;
     };
-    for (const Case& c : {Case{&TfrmComminfo::headbtn, 0}, Case{&TfrmComminfo::upbtn, 0},
-                          Case{&TfrmComminfo::downbtn, -1}, Case{&TfrmComminfo::lastbtn, -1},
-                          Case{&TfrmComminfo::mvbtn, -1}}) {
+    for (const Case& c :
+         {Case{&TfrmComminfo::headbtn, 0}, Case{&TfrmComminfo::upbtn, 0}, Case{&TfrmComminfo::downbtn, -1},
+          Case{&TfrmComminfo::lastbtn, -1}, Case{&TfrmComminfo::mvbtn, -1}}) {
         form->FCurIndex = 0;
         Click(form.get()->*c.button);
         EXPECT_EQ(form->FCurIndex, c.expected) << (form.get()->*c.button)->objectName().toStdString();
@@ -75,9 +75,10 @@ TEST_F(NavigationTest, JumpTexts) {
         std::string text;
         int32_t index;
     };
-    for (const Case& c : {Case{"3", 2}, Case{"0", 0}, Case{"-5", 0}, Case{"", 0}, Case{"abc", 0},
-                          Case{"11", 9}, Case{"2147483647", 9}, Case{"-2147483648", 0}, Case{"99999999999", 0},
-                          Case{" 4 ", 3}, Case{"+5", 4}, Case{"0x3", 0}, Case{"3a", 0}, Case{"1e2", 0}}) {
+    for (const Case& c :
+         {Case{"3", 2}, Case{"0", 0}, Case{"-5", 0}, Case{"", 0}, Case{"abc", 0}, Case{"11", 9},
+          Case{"2147483647", 9}, Case{"-2147483648", 0}, Case{"99999999999", 0}, Case{" 4 ", 3},
+          Case{"+5", 4}, Case{"0x3", 0}, Case{"3a", 0}, Case{"1e2", 0}}) {
         form->FCurIndex = 5;
         JumpTo(c.text);
         EXPECT_EQ(form->FCurIndex, c.index) << "'" << c.text << "'";
@@ -126,7 +127,8 @@ protected:
         NavigationTest::SetUp();
         fake::ScriptedBody body;
         body.fields = {{"a"}, {"password"}};
-        body.rows = {{Variant("1"), Variant("s1")}, {Variant("2,x"), Variant("s2")}, {Variant("3"), Variant("s3")}};
+        body.rows = {
+            {Variant("1"), Variant("s1")}, {Variant("2,x"), Variant("s2")}, {Variant("3"), Variant("s3")}};
         fake::ScriptedPacket p;
         p.body = script.AddBody('0', body);
         Capture(Packet(p));
@@ -188,7 +190,8 @@ fake::ScriptedBody Grid(int rows, int fields) {
     for (int f = 0; f < fields; ++f) body.fields.push_back({"f" + std::to_string(f)});
     for (int r = 1; r <= rows; ++r) {
         body.rows.emplace_back();
-        for (int f = 0; f < fields; ++f) body.rows.back().emplace_back(std::to_string(r) + "." + std::to_string(f));
+        for (int f = 0; f < fields; ++f)
+            body.rows.back().emplace_back(std::to_string(r) + "." + std::to_string(f));
     }
     return body;
 }
@@ -201,10 +204,11 @@ TEST_F(CopyTest, SelectionSurvivesANewRecord) {
     };
     for (const Case& c : {
              Case{3, 2, 1, 2, 2, 3, "1,1.0,1.1,1.2,\r\n2,2.0,2.1,2.2,\r\n"},  // wider
-             Case{3, 2, 7, 8, 30, 1, "7,7.0,\r\n8,8.0,\r\n"},                // taller
+             Case{3, 2, 7, 8, 30, 1, "7,7.0,\r\n8,8.0,\r\n"},                 // taller
              Case{30, 2, 20, 25, 3, 1, ",,\r\n"},                             // beyond the new rows
-             Case{30, 1, 3, 12, 10, 1, "3,3.0,\r\n4,4.0,\r\n5,5.0,\r\n6,6.0,\r\n7,7.0,\r\n8,8.0,\r\n"
-                                      "9,9.0,\r\n10,10.0,\r\n"},
+             Case{30, 1, 3, 12, 10, 1,
+                  "3,3.0,\r\n4,4.0,\r\n5,5.0,\r\n6,6.0,\r\n7,7.0,\r\n8,8.0,\r\n"
+                  "9,9.0,\r\n10,10.0,\r\n"},
          }) {
         form->EmptyStore();
         fake::ScriptedPacket before;

@@ -14,7 +14,8 @@ class RepaintTest : public FormTest {
 protected:
     QImage OnScreen(QWidget* w) const {
         const QPoint at = w->mapTo(form.get(), QPoint(0, 0));
-        return form->screen()->grabWindow(form->winId(), at.x(), at.y(), w->width(), w->height())
+        return form->screen()
+            ->grabWindow(form->winId(), at.x(), at.y(), w->width(), w->height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     }
@@ -69,8 +70,7 @@ TEST_F(RepaintTest, BurstIsDrawnOncePerFrameEndingWithItsNewestRecord) {
     EXPECT_LE(gridPaints, frames) << "in " << clock.elapsed() << " ms";
     EXPECT_GE(gridPaints, 1);
     const std::vector<QWidget*> drawn = {form->StringGrid1, form->RzGroupBox1, form->countpos};
-    for (QWidget* w : drawn)
-        EXPECT_EQ(OnScreen(w), Rendered(w)) << w->objectName().toStdString();
+    for (QWidget* w : drawn) EXPECT_EQ(OnScreen(w), Rendered(w)) << w->objectName().toStdString();
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ protected:
         model.setColumnCount(3);
         model.setHorizontalHeaderLabels({"No.", "name", "password"});
         for (int r = 0; r < 4; ++r)
-            model.appendRow({new QStandardItem(QString::number(r + 1)), new QStandardItem(QString("n%1").arg(r)),
-                             new QStandardItem("******")});
+            model.appendRow({new QStandardItem(QString::number(r + 1)),
+                             new QStandardItem(QString("n%1").arg(r)), new QStandardItem("******")});
         grid = new QTableView(&window);
         grid->setObjectName("StringGrid1");
         grid->setModel(&model);
@@ -156,8 +156,9 @@ TEST_F(HostStandInWindow, KeysAndCopyReachTheNamedControl) {
     std::string error;
     ASSERT_TRUE(Do("key:keys=Ctrl+Shift+C", error)) << error;
     ASSERT_TRUE(Do("key:keys=Down", error)) << error;
-    EXPECT_EQ(keys->pressed, (std::vector<QKeyCombination>{Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C,
-                                                          QKeyCombination(Qt::Key_Down)}));
+    EXPECT_EQ(keys->pressed,
+              (std::vector<QKeyCombination>{Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_C,
+                                            QKeyCombination(Qt::Key_Down)}));
     keys->setObjectName("StringGrid1");
     grid->setObjectName("grid");
     ASSERT_TRUE(Do("copy", error)) << error;
@@ -201,7 +202,8 @@ TEST(HostModalWatcher, RecordsMessageBoxesAndClosesThemWithOk) {
     const struct {
         QMessageBox::Icon icon;
         const char* name;
-    } boxes[] = {{QMessageBox::Information, "information"}, {QMessageBox::Warning, "warning"},
+    } boxes[] = {{QMessageBox::Information, "information"},
+                 {QMessageBox::Warning, "warning"},
                  {QMessageBox::Critical, "error"}};
     for (const auto& b : boxes) {
         QMessageBox box(b.icon, "提示", "日志保存成功!", QMessageBox::Ok);

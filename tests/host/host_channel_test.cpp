@@ -35,7 +35,8 @@ void Record(const void* data, int32_t length, int32_t tag) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     seen.packets.push_back(length == 2 ? bytes[0] << 8 | bytes[1] : -1);
     seen.tags.push_back(tag);
-    if (seen.unregisterAt && seen.packets.size() == seen.unregisterAt) seen.channel->SetPacketCallback(nullptr, 0);
+    if (seen.unregisterAt && seen.packets.size() == seen.unregisterAt)
+        seen.channel->SetPacketCallback(nullptr, 0);
     if (seen.spinLoop) QCoreApplication::processEvents();
     --seen.depth;
 }

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "logformat/DumpFormat.h"
-#include "logformat/MaskFields.h"
 #include "codec/PacketCodec.h"
 #include "host/feeds/DemoFeed.h"
 #include "host/feeds/DemoTraffic.h"
 #include "host/feeds/FeedSpec.h"
 #include "host/feeds/ListenFeed.h"
 #include "host/feeds/ReplayFeed.h"
+#include "logformat/DumpFormat.h"
+#include "logformat/MaskFields.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ class HostReplayFeed : public ::testing::Test {
 protected:
     QString Path() const { return dir.filePath("log.dat"); }
     std::unique_ptr<host::ReplayFeed> Feed() {
-        auto feed = std::make_unique<host::ReplayFeed>(Path().toStdString(),
-                                                      [this](Bytes p) { got.packets.push_back(std::move(p)); });
+        auto feed = std::make_unique<host::ReplayFeed>(
+            Path().toStdString(), [this](Bytes p) { got.packets.push_back(std::move(p)); });
         feed->SetReporter([this](const std::string& m) { got.reports.push_back(m); });
         return feed;
     }
@@ -65,7 +65,8 @@ protected:
 
 TEST_F(HostReplayFeed, DeliversExactlyThePacketsOfTheFileInOrder) {
     std::vector<Bytes> packets;
-    for (int i = 0; i < 300; ++i) packets.push_back(Packet(static_cast<size_t>(i * 37 % 500), static_cast<uint8_t>(i)));
+    for (int i = 0; i < 300; ++i)
+        packets.push_back(Packet(static_cast<size_t>(i * 37 % 500), static_cast<uint8_t>(i)));
     packets[5].clear();  // an empty packet is a packet too
     WriteFile(Path(), Entries(packets));
 
@@ -165,7 +166,8 @@ TEST_F(HostListenFeed, BadFramingClosesOnlyThatConnectionAndSaysWhy) {
     bad.push_back(0x05);  // not the entry tag
     bad.insert(bad.end(), {0, 0, 0, 1, 0xAA});
     Send(*badSocket, bad, 3);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return badSocket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return badSocket->state() == QAbstractSocket::UnconnectedState; }, 5000));
 
     // Byte pieces of every size, so entries arrive split across reads.
     Send(*goodSocket, Entries(good), 997);
@@ -218,8 +220,8 @@ TEST(HostFeedSpec, ListensOnlyOnLoopbackAddresses) {
         EXPECT_EQ(parsed->kind, host::FeedSpec::Kind::Listen);
         EXPECT_TRUE(parsed->address.isLoopback()) << spec;
     }
-    for (const char* spec : {"listen:0.0.0.0:0", "listen:192.168.1.10:0", "listen:10.0.0.1:9000", "listen:::0",
-                             "listen:[::]:0", "listen:example.com:80", "listen::0"}) {
+    for (const char* spec : {"listen:0.0.0.0:0", "listen:192.168.1.10:0", "listen:10.0.0.1:9000",
+                             "listen:::0", "listen:[::]:0", "listen:example.com:80", "listen::0"}) {
         std::string error;
         EXPECT_FALSE(host::ParseFeedSpec(spec, error)) << spec;
         EXPECT_NE(error.find("loopback"), std::string::npos) << spec << ": " << error;
@@ -261,12 +263,14 @@ std::vector<Bytes> DemoPackets(uint64_t seed, size_t count) {
 }
 
 TEST(HostDemoTraffic, TheSameSeedGivesTheSamePackets) {
-    EXPECT_EQ(DemoPackets(host::DemoTraffic::kDefaultSeed, 1500), DemoPackets(host::DemoTraffic::kDefaultSeed, 1500));
+    EXPECT_EQ(DemoPackets(host::DemoTraffic::kDefaultSeed, 1500),
+              DemoPackets(host::DemoTraffic::kDefaultSeed, 1500));
     EXPECT_NE(DemoPackets(1, 50), DemoPackets(2, 50));
 }
 
 TEST(HostDemoTraffic, LooksLikeDeskTrafficInOurPacketFormat) {
-    bool fileData = false, otherBody = false, rejection = false, secret = false, manyRows = false, biz2 = false;
+    bool fileData = false, otherBody = false, rejection = false, secret = false, manyRows = false,
+         biz2 = false;
     std::set<int32_t> functions;
     for (const Bytes& bytes : DemoPackets(host::DemoTraffic::kDefaultSeed, 2000)) {
         const auto packet = codec::DecodePacket(bytes.data(), bytes.size());

@@ -6,12 +6,11 @@
 // so they connect and write without the event loop.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -24,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "logformat/DumpFormat.h"
 #include "host/feeds/DemoFeed.h"
 #include "host/feeds/ListenFeed.h"
 #include "host/feeds/ReplayFeed.h"
+#include "logformat/DumpFormat.h"
 #include "support/HeapUsage.h"
 
 namespace {
@@ -42,7 +41,8 @@ Bytes Numbered(uint32_t i, size_t size) {
 }
 
 uint32_t NumberOf(const Bytes& p) {
-    return p.size() < 4 ? UINT32_MAX : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    return p.size() < 4 ? UINT32_MAX
+                        : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
 Bytes Entry(const Bytes& packet) {
@@ -105,7 +105,8 @@ public:
     // Every byte, or false.
     bool Send(const Bytes& bytes, std::atomic<size_t>* progress = nullptr) {
         for (size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::send(fd_, bytes.data() + at, std::min<size_t>(bytes.size() - at, 65536), MSG_NOSIGNAL);
+            const ssize_t n =
+                ::send(fd_, bytes.data() + at, std::min<size_t>(bytes.size() - at, 65536), MSG_NOSIGNAL);
             if (n <= 0) return false;
             at += size_t(n);
             if (progress) *progress += size_t(n);
@@ -264,7 +265,8 @@ TEST_F(ListenLimits, AConnectionPastTheMostAllowedIsClosedAndNamed) {
     ASSERT_TRUE(WaitFor([&] { return reports.size() == 2; }));
     EXPECT_EQ(feed->OpenConnections(), 3u);
     for (size_t i = 3; i < 5; ++i) {
-        EXPECT_TRUE(Reported(clients[i]->Peer(), "3 connections are open, the most allowed (--max-connections)"))
+        EXPECT_TRUE(
+            Reported(clients[i]->Peer(), "3 connections are open, the most allowed (--max-connections)"))
             << reports.front();
         EXPECT_TRUE(WaitFor([&] { return clients[i]->ClosedByPeer(); })) << i;
     }
@@ -292,7 +294,8 @@ TEST_F(ListenLimits, PendingBytesPastTheLimitCloseTheConnectionThatWouldPassIt) 
     auto greedy = Connect();
     ASSERT_TRUE(greedy->Send(Bytes(whole.begin(), whole.begin() + 300005)));
     ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
-    EXPECT_TRUE(Reported(greedy->Peer(), "more than 1048576 bytes would be pending across connections (--max-pending)"))
+    EXPECT_TRUE(Reported(greedy->Peer(),
+                         "more than 1048576 bytes would be pending across connections (--max-pending)"))
         << reports.front();
     EXPECT_TRUE(WaitFor([&] { return greedy->ClosedByPeer(); }));
     EXPECT_EQ(feed->PendingBytes(), head.size());

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "HostRunner.h"
-#include "logformat/DumpFormat.h"
 #include "codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
 
 namespace {
 
@@ -56,8 +56,17 @@ protected:
     HostRun Host(QStringList args) { return host_runner::Host(dir, std::move(args)); }
 
     QStringList Replay(int capacity) const {
-        return {"-NetTap", "--config", dir.filePath("host.ini"), "--feed", "replay:" + dir.filePath("replay.dat"),
-                "--capacity", QString::number(capacity), "--do", "feed", "--do", "show"};
+        return {"-NetTap",
+                "--config",
+                dir.filePath("host.ini"),
+                "--feed",
+                "replay:" + dir.filePath("replay.dat"),
+                "--capacity",
+                QString::number(capacity),
+                "--do",
+                "feed",
+                "--do",
+                "show"};
     }
 
     static QString Label(const HostRun& run, const char* name) { return run.Label(name); }
@@ -91,8 +100,14 @@ TEST_F(HostProcess, TheLogHoldsExactlyTheLastPacketsOfTheReplay) {
 }
 
 TEST_F(HostProcess, SelectsCopiesAndSwitchesLanguage) {
-    const HostRun run = Host(Replay(kCapacity) << "--do" << "click:lastbtn" << "--do" << "select:1-1" << "--do"
-                                           << "copy" << "--do" << "lang:en");
+    const HostRun run = Host(Replay(kCapacity) << "--do"
+                                               << "click:lastbtn"
+                                               << "--do"
+                                               << "select:1-1"
+                                               << "--do"
+                                               << "copy"
+                                               << "--do"
+                                               << "lang:en");
     ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
     EXPECT_EQ(run.state["clipboard"].toString(), "1,25,******,\r\n");
     EXPECT_EQ(Label(run, "lbl1"), "Rec:");
@@ -101,8 +116,11 @@ TEST_F(HostProcess, SelectsCopiesAndSwitchesLanguage) {
 
 TEST_F(HostProcess, TheSaveDialogIsAnsweredAndItsMessageRecorded) {
     const QString saved = dir.filePath("one.dat");
-    const HostRun run = Host(Replay(kCapacity) << "--do" << "click:lastbtn" << "--do" << "answer:" + saved << "--do"
-                                           << "click:savebtn");
+    const HostRun run = Host(Replay(kCapacity) << "--do"
+                                               << "click:lastbtn"
+                                               << "--do"
+                                               << "answer:" + saved << "--do"
+                                               << "click:savebtn");
     ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
     const QJsonArray messages = run.state["messages"].toArray();
     ASSERT_EQ(messages.size(), 1);
@@ -155,7 +173,8 @@ TEST_F(HostProcess, AMissingPluginOrExportIsAnErrorWithStatus2) {
 }
 
 TEST_F(HostProcess, AnUnknownControlOrBadOptionStopsWithStatus2) {
-    const HostRun control = Host(Replay(kCapacity) << "--do" << "click:nosuchbutton");
+    const HostRun control = Host(Replay(kCapacity) << "--do"
+                                                   << "click:nosuchbutton");
     EXPECT_EQ(control.exitCode, 2);
     EXPECT_TRUE(control.stdErr.contains("nosuchbutton")) << control.stdErr.toStdString();
     const HostRun option = Host({"--capacity", "many"});

@@ -42,9 +42,18 @@ protected:
     QString previousPath() const { return dir.filePath("previous.dat"); }
 
     QStringList Args(bool save) const {
-        QStringList args = {"-NetTap", "--config", dir.filePath("host.ini"), "--capacity", QString::number(kRecords),
-                            "--feed", "replay:" + dir.filePath("in.dat"), "--do", "feed"};
-        if (save) args << "--do" << "click:savebtn";
+        QStringList args = {"-NetTap",
+                            "--config",
+                            dir.filePath("host.ini"),
+                            "--capacity",
+                            QString::number(kRecords),
+                            "--feed",
+                            "replay:" + dir.filePath("in.dat"),
+                            "--do",
+                            "feed"};
+        if (save)
+            args << "--do"
+                 << "click:savebtn";
         return args << "--exit";
     }
 
@@ -105,9 +114,10 @@ TEST_F(HostSaveKillTest, KilledDuringASaveLeavesThePreviousOrTheNewFileWhole) {
             << "killed after " << delay << " ms";
         keptPrevious += after == previous;
     }
-    std::printf("kill -9 during a save: %d of %d runs killed; %d kept the previous file, the others had the "
-                "new one (the save ran from about %lld to %lld ms)\n",
-                killed, kTries, keptPrevious, static_cast<long long>(begins), static_cast<long long>(ends));
+    std::printf(
+        "kill -9 during a save: %d of %d runs killed; %d kept the previous file, the others had the "
+        "new one (the save ran from about %lld to %lld ms)\n",
+        killed, kTries, keptPrevious, static_cast<long long>(begins), static_cast<long long>(ends));
 }
 
 }  // namespace

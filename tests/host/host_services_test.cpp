@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CollectObject.h"
+#include "WindowMessage.h"
 #include "X7CommObject.h"
 #include "host/services/ConfigService.h"
 #include "host/services/HostServices.h"
@@ -17,7 +18,6 @@
 #include "host/services/ObjectPoolService.h"
 #include "host/services/SysIniConfigService.h"
 #include "host/services/Translator.h"
-#include "WindowMessage.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ using host::Translator;
 std::string LanguageDir() {
     const char* root = std::getenv("COMMLOG_SOURCE_DIR");
     const std::filesystem::path source =
-        root ? std::filesystem::path(root) : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+        root ? std::filesystem::path(root)
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
     return (source / "host" / "lang").string();
 }
 
@@ -115,22 +116,48 @@ struct Caption {
 // Every key the log window asks, with the window's default text.
 // "HeaderLength" has two defaults and is checked on its own.
 const Caption kCaptions[] = {
-    {"comminfo", "通信日志"},     {"record", "记录"},       {"PacketType", "包类型"},
-    {"FunctionNo", "功能号"},     {"Language", "语言"},     {"PacketMark", "包标识"},
-    {"Priority ", "优先级"},      {"SenderMark", "发送者标识"}, {"LivingTime", "生存期"},
-    {"BizLength", "业务包长度"},  {"Return", "返回值"},     {"First", "头"},
-    {"Pre", "上"},                {"Next", "下"},           {"Last", "尾"},
-    {"AutoRoll", "自动滚动"},     {"SwitchTo", "跳到"},     {"save", "保存"},
-    {"ClearRecords", "清除记录"}, {"errno", "错误号"},      {"ARGroup ", "AR组名"},
-    {"ARID", "AR编号"},           {"errinfo", "错误信息"},  {"warning", "警告"},
-    {"noRitViewLog", "对不起,你无权查看通讯日志。"},          {"Response", "应答"},
+    {"comminfo", "通信日志"},
+    {"record", "记录"},
+    {"PacketType", "包类型"},
+    {"FunctionNo", "功能号"},
+    {"Language", "语言"},
+    {"PacketMark", "包标识"},
+    {"Priority ", "优先级"},
+    {"SenderMark", "发送者标识"},
+    {"LivingTime", "生存期"},
+    {"BizLength", "业务包长度"},
+    {"Return", "返回值"},
+    {"First", "头"},
+    {"Pre", "上"},
+    {"Next", "下"},
+    {"Last", "尾"},
+    {"AutoRoll", "自动滚动"},
+    {"SwitchTo", "跳到"},
+    {"save", "保存"},
+    {"ClearRecords", "清除记录"},
+    {"errno", "错误号"},
+    {"ARGroup ", "AR组名"},
+    {"ARID", "AR编号"},
+    {"errinfo", "错误信息"},
+    {"warning", "警告"},
+    {"noRitViewLog", "对不起,你无权查看通讯日志。"},
+    {"Response", "应答"},
     {"Request", "请求"},
     // Accessible names and descriptions.
-    {"SwitchToHint", "跳转到指定记录"}, {"saveHint", "保存主包体数据"}, {"ClearRecordsHint", "清除所有记录"},
-    {"JumpBox", "记录号"},          {"JumpBoxHint", "输入记录号, 按回车跳到该记录"},
-    {"Switch", "切换"},             {"SwitchHint", "显示其他包体"},   {"FirstHint", "第一条记录"},
-    {"PreHint", "上一条记录"},      {"NextHint", "下一条记录"},       {"LastHint", "最后一条记录"},
-    {"AutoRollHint", "新记录到达时显示它"}, {"BizData", "业务数据"}, {"BizDataHint", "使用Ctrl+C 复制选择的数据"},
+    {"SwitchToHint", "跳转到指定记录"},
+    {"saveHint", "保存主包体数据"},
+    {"ClearRecordsHint", "清除所有记录"},
+    {"JumpBox", "记录号"},
+    {"JumpBoxHint", "输入记录号, 按回车跳到该记录"},
+    {"Switch", "切换"},
+    {"SwitchHint", "显示其他包体"},
+    {"FirstHint", "第一条记录"},
+    {"PreHint", "上一条记录"},
+    {"NextHint", "下一条记录"},
+    {"LastHint", "最后一条记录"},
+    {"AutoRollHint", "新记录到达时显示它"},
+    {"BizData", "业务数据"},
+    {"BizDataHint", "使用Ctrl+C 复制选择的数据"},
 };
 constexpr size_t kCaptionCount = sizeof kCaptions / sizeof kCaptions[0];
 

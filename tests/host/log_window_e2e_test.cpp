@@ -14,7 +14,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes LoginRequest() {
     codec::BizTable t;
-    t.fields = {{"account", FieldType::Text}, {"password", FieldType::Text}, {"Fund_Password", FieldType::Text},
+    t.fields = {{"account", FieldType::Text},
+                {"password", FieldType::Text},
+                {"Fund_Password", FieldType::Text},
                 {"op_station", FieldType::Text}};
     t.rows = {{"1008", "s3cret", "t0psecret", "MAC:01"}};
     codec::Packet p;
@@ -27,8 +29,10 @@ Bytes LoginRequest() {
 
 Bytes QueryAnswer(int rows) {
     codec::BizTable t;
-    t.fields = {{"stock_code", FieldType::Text}, {"amount", FieldType::Integer}, {"error_info", FieldType::Text}};
-    for (int i = 0; i < rows; ++i) t.rows.push_back({"60" + std::to_string(1000 + i), std::to_string(i * 100), ""});
+    t.fields = {
+        {"stock_code", FieldType::Text}, {"amount", FieldType::Integer}, {"error_info", FieldType::Text}};
+    for (int i = 0; i < rows; ++i)
+        t.rows.push_back({"60" + std::to_string(1000 + i), std::to_string(i * 100), ""});
     codec::Packet p;
     p.header.functionNo = 401;
     p.header.response = true;
@@ -161,7 +165,8 @@ TEST_F(LogWindowEndToEnd, ConfiguredSaveWritesTheReplayBackAndTheReaderMasksIt) 
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(("[Config]\nLogFile=" + out + "\n").toUtf8());
     ini.close();
-    const HostRun run = Replay(packets, {"click:savebtn"}, {"--config", dir.filePath("host.ini"), "--capacity", "4"});
+    const HostRun run =
+        Replay(packets, {"click:savebtn"}, {"--config", dir.filePath("host.ini"), "--capacity", "4"});
     ASSERT_EQ(run.exitCode, 0) << run.stdErr.toStdString();
     const QJsonArray messages = run.state["messages"].toArray();
     ASSERT_EQ(messages.size(), 1);

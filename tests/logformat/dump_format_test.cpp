@@ -58,8 +58,7 @@ TEST(FramerTest, EverySplitPointGivesTheSameEntries) {
         framer.Feed(stream.data(), split);
         while (auto e = framer.Next()) entries.push_back(std::move(*e));
         const size_t whole = entries.size();
-        EXPECT_EQ(framer.HasPartial(), whole < kPackets.size() && split > 0 &&
-                                           split != 5 && split != 11);
+        EXPECT_EQ(framer.HasPartial(), whole < kPackets.size() && split > 0 && split != 5 && split != 11);
         framer.Feed(stream.data() + split, stream.size() - split);
         while (auto e = framer.Next()) entries.push_back(std::move(*e));
         ExpectPackets(entries);
@@ -115,8 +114,7 @@ const Bytes kGood = Encode({{0xAA, 0xBB, 0xCC}});  // 8 bytes
 std::vector<BadStream> BadStreams(const char* where, bool regularFile = false) {
     const std::string end = std::string(" runs past the end of the ") + where;
     return {
-        {"bad tag", Join({kGood, {0x05, 0, 0, 0, 1, 0}}), 1,
-         "entry 1 at offset 8: tag 0x05, expected 0x04"},
+        {"bad tag", Join({kGood, {0x05, 0, 0, 0, 1, 0}}), 1, "entry 1 at offset 8: tag 0x05, expected 0x04"},
         {"bad first tag", {0xFF, 0, 0, 0, 0}, 0, "entry 0 at offset 0: tag 0xFF, expected 0x04"},
         {"over the limit", Join({kGood, {0x04, 0x10, 0, 0, 1}}), 1,
          regularFile ? "entry 1 at offset 8: length 268435457" + end + " (0 bytes left)"
@@ -194,7 +192,8 @@ TEST_F(FileReaderTest, MalformedFilesTellEntryOffsetAndFault) {
 
 TEST_F(FileReaderTest, FilesThatCannotBeOpenedSaySo) {
     const std::string missing = dir.filePath("missing.dat").toStdString();
-    EXPECT_EQ(logformat::FileReader(missing).Error(), "cannot open " + missing + ": No such file or directory");
+    EXPECT_EQ(logformat::FileReader(missing).Error(),
+              "cannot open " + missing + ": No such file or directory");
     const std::string folder = dir.path().toStdString();
     EXPECT_EQ(logformat::FileReader(folder).Error(), "cannot open " + folder + ": Is a directory");
 }
@@ -237,7 +236,8 @@ TEST_F(FileReaderTest, StreamThatEndsInsideAPacketIsTorn) {
     EXPECT_TRUE(reader.Next(entry));
     EXPECT_FALSE(reader.Next(entry));
     writer.join();
-    EXPECT_EQ(reader.Error(), "entry 1 at offset 8: length 300 runs past the end of the file (12 bytes left)");
+    EXPECT_EQ(reader.Error(),
+              "entry 1 at offset 8: length 300 runs past the end of the file (12 bytes left)");
 }
 
 }  // namespace

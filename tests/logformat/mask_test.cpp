@@ -30,13 +30,22 @@ TEST(MaskFieldsTest, OnlyWholeNamesMatch) {
         bool masked;
     };
     const Case cases[] = {
-        {"Fund_Password", true},      {"sCustPwd", true},           {"SCUSTPWD2", true},
+        {"Fund_Password", true},
+        {"sCustPwd", true},
+        {"SCUSTPWD2", true},
         {"password,password_in", true},  // spans listed names, as the framed search finds it
-        {"", false},                  {"pass", false},              {"password_x", false},
-        {"assword", false},           {"password ", false},         {",password", false},
-        {"fund_password\xC3\x84", false}, {"passw\xC3\x96rd", false}, {"pass\0word", false},
+        {"", false},
+        {"pass", false},
+        {"password_x", false},
+        {"assword", false},
+        {"password ", false},
+        {",password", false},
+        {"fund_password\xC3\x84", false},
+        {"passw\xC3\x96rd", false},
+        {"pass\0word", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(logformat::IsMaskedFieldName(c.name), c.masked) << "'" << c.name << "'";
+    for (const Case& c : cases)
+        EXPECT_EQ(logformat::IsMaskedFieldName(c.name), c.masked) << "'" << c.name << "'";
 }
 
 TEST(AsciiCaseTest, OnlyAToZChangeCase) {
@@ -46,10 +55,15 @@ TEST(AsciiCaseTest, OnlyAToZChangeCase) {
         const char* b;
         bool equal;
     };
-    const Case cases[] = {{"-NetTap", "-nettap", true}, {"SECTION", "section", true}, {"", "", true},
-                          {"\xC3\x84", "\xC3\xA4", false}, {"a", "ab", false},           {"@", "`", false},
+    const Case cases[] = {{"-NetTap", "-nettap", true},
+                          {"SECTION", "section", true},
+                          {"", "", true},
+                          {"\xC3\x84", "\xC3\xA4", false},
+                          {"a", "ab", false},
+                          {"@", "`", false},
                           {"[", "{", false}};
-    for (const Case& c : cases) EXPECT_EQ(logformat::EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(logformat::EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
 }  // namespace

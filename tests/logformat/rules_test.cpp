@@ -62,8 +62,8 @@ TEST(ColumnWidthTest, OuterWidthSharedByTheColumnsButAtLeastEighty) {
         int columns;
         int expected;
     };
-    const Case cases[] = {{776, 6, 129}, {776, 9, 86},  {776, 10, 80}, {776, 12, 80}, {776, 1, 776},
-                          {776, 0, 776}, {776, -2, 776}, {79, 1, 80},  {0, 3, 80}};
+    const Case cases[] = {{776, 6, 129}, {776, 9, 86},   {776, 10, 80}, {776, 12, 80}, {776, 1, 776},
+                          {776, 0, 776}, {776, -2, 776}, {79, 1, 80},   {0, 3, 80}};
     for (const Case& c : cases)
         EXPECT_EQ(logformat::ColumnWidth(c.outer, c.columns), c.expected) << c.outer << "/" << c.columns;
 }

@@ -1,5 +1,6 @@
-#include <QTemporaryDir>
 #include <unistd.h>
+
+#include <QTemporaryDir>
 
 #include "ModuleFixture.h"
 #include "platform/Text.h"
@@ -25,8 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SwitchCase{{"host", "-NetTap"}, true}, SwitchCase{{"host", "-NETTAP"}, true},
                       SwitchCase{{"host", "-nettap"}, true}, SwitchCase{{"host", "x-NetTap"}, false},
                       SwitchCase{{"host", "-NetTapx"}, false}, SwitchCase{{"host", " -NetTap"}, false},
-                      SwitchCase{{"host"}, false}, SwitchCase{{}, false},
-                      SwitchCase{{"-NetTap"}, true}));
+                      SwitchCase{{"host"}, false}, SwitchCase{{}, false}, SwitchCase{{"-NetTap"}, true}));
 
 TEST_F(ModuleTest, CommandLineIsReadAnewAtEveryCall) {
     SetArgs({"host"});
@@ -227,7 +227,11 @@ protected:
         Form().SetLogFile(path);
         return Form().FLogFile;
     }
-    static void Touch(const std::string& path) { FILE* f = fopen(path.c_str(), "w"); ASSERT_TRUE(f); fclose(f); }
+    static void Touch(const std::string& path) {
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_TRUE(f);
+        fclose(f);
+    }
     QTemporaryDir dir;
     char cwd[4096] = {};
 };

@@ -60,8 +60,10 @@ protected:
             shown = modal;
             isBox = qobject_cast<QMessageBox*>(modal) != nullptr;
             isDialog = qobject_cast<QFileDialog*>(modal) != nullptr;
-            if (teardown == Teardown::Uninit) module::Uninit();
-            else delete owner.data();
+            if (teardown == Teardown::Uninit)
+                module::Uninit();
+            else
+                delete owner.data();
         });
         waited.start();
         poll.start();
@@ -86,14 +88,19 @@ TEST_P(TeardownUnderBoxTest, BoxClosesWithTheWindowAndNothingRunsOnIt) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     fake::StepFaults faults;
     switch (c.modal) {
-        case Modal::Saved: host.config.values["LogFile"] = Variant(dump); break;
-        case Modal::OpenFailed: host.config.values["LogFile"] = Variant(dir.path().toStdString()); break;
+        case Modal::Saved:
+            host.config.values["LogFile"] = Variant(dump);
+            break;
+        case Modal::OpenFailed:
+            host.config.values["LogFile"] = Variant(dir.path().toStdString());
+            break;
         case Modal::WriteFailed:
             host.config.values["LogFile"] = Variant(dump);
             faults.Fail(platform::SaveStep::Write, ENOSPC);
             break;
         case Modal::ErrorGuard:
-        case Modal::SaveDialog: break;
+        case Modal::SaveDialog:
+            break;
     }
     ASSERT_TRUE(module::Init(owner, &host));
     module::SetLogNum(true, 10);

@@ -17,8 +17,8 @@ namespace fake {
 struct DeviceState {
     size_t capacity = std::numeric_limits<size_t>::max();
     size_t maxChunk = std::numeric_limits<size_t>::max();  // bytes taken per write call
-    bool interruptEveryOther = false;                        // EINTR before each real write
-    bool writeZero = false;                                  // answers 0 instead of failing
+    bool interruptEveryOther = false;                      // EINTR before each real write
+    bool writeZero = false;                                // answers 0 instead of failing
     int syncError = 0;
     int commitError = 0;
     int closeError = 0;
@@ -80,8 +80,7 @@ private:
 };
 
 inline std::unique_ptr<platform::DumpStream> StreamOn(std::shared_ptr<DeviceState> state) {
-    return std::make_unique<platform::DumpStream>(std::make_unique<FailingDumpSink>(state),
-                                                  "device.dat");
+    return std::make_unique<platform::DumpStream>(std::make_unique<FailingDumpSink>(state), "device.dat");
 }
 
 }  // namespace fake

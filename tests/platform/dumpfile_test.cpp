@@ -1,3 +1,5 @@
+#include "platform/DumpFile.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -10,16 +12,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
-#include <csignal>
-
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <numeric>
 
 #include "FailingDumpSink.h"
-#include "platform/DumpFile.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ protected:
     // Every name in the directory, hidden ones included: a temporary file
     // left behind shows here.
     QStringList Names() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
     QTemporaryDir dir;
 };
@@ -192,9 +193,9 @@ TEST_F(DumpFileTest, TargetsThatAreNotRegularFilesAreRefusedAtOnce) {
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(symlink(fifo.c_str(), Path("to-fifo.dat").c_str()), 0);
 
-    for (const std::string& path : {fifo, socketPath, Path("to-fifo.dat"), std::string("/dev/null"),
-                                    std::string("/dev/full"), std::string("/proc/self/comm"),
-                                    std::string("/proc/x.dat"), std::string("/sys/x.dat")}) {
+    for (const std::string& path :
+         {fifo, socketPath, Path("to-fifo.dat"), std::string("/dev/null"), std::string("/dev/full"),
+          std::string("/proc/self/comm"), std::string("/proc/x.dat"), std::string("/sys/x.dat")}) {
         const DumpFileError e = ErrorOf([&] { DumpStream stream(path); });
         EXPECT_EQ(std::string(e.what()), "cannot open dump file \"" + path + "\": not a regular file");
     }
@@ -211,7 +212,8 @@ TEST_F(DumpFileTest, WriteErrorOnARealFileKeepsThePreviousFile) {
     WriteFile(path, previous);
     const auto data = Bytes(3 * DumpStream::kBufferSize);
 
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
     rlimit limit{}, saved{};
@@ -244,14 +246,10 @@ TEST_F(DumpFileTest, AFailureAtAnyStepLeavesAWholeFileAndNoTemporary) {
         const char* contentsAfter;
     };
     const Case cases[] = {
-        {SaveStep::OpenTarget, 0, true, "previous"},
-        {SaveStep::LockTarget, 0, true, "previous"},
-        {SaveStep::CreateTemporary, 0, true, "previous"},
-        {SaveStep::Write, 0, false, "previous"},
-        {SaveStep::Write, 1, false, "previous"},
-        {SaveStep::Sync, 0, false, "previous"},
-        {SaveStep::Replace, 0, false, "previous"},
-        {SaveStep::SyncDirectory, 0, false, "new contents"},
+        {SaveStep::OpenTarget, 0, true, "previous"},      {SaveStep::LockTarget, 0, true, "previous"},
+        {SaveStep::CreateTemporary, 0, true, "previous"}, {SaveStep::Write, 0, false, "previous"},
+        {SaveStep::Write, 1, false, "previous"},          {SaveStep::Sync, 0, false, "previous"},
+        {SaveStep::Replace, 0, false, "previous"},        {SaveStep::SyncDirectory, 0, false, "new contents"},
     };
     const std::string path = Path("dump.dat");
     const std::string fresh = "new contents";
@@ -272,8 +270,10 @@ TEST_F(DumpFileTest, AFailureAtAnyStepLeavesAWholeFileAndNoTemporary) {
         EXPECT_EQ(e.code().value(), EIO) << label << ": " << e.what();
         EXPECT_EQ(opened, !c.inConstructor) << label;
         const std::string after = Text(ReadFile(path));
-        if (std::string(c.contentsAfter) == "previous") EXPECT_EQ(after, "previous") << label;
-        else EXPECT_EQ(after.substr(large.size()), fresh) << label;
+        if (std::string(c.contentsAfter) == "previous")
+            EXPECT_EQ(after, "previous") << label;
+        else
+            EXPECT_EQ(after.substr(large.size()), fresh) << label;
         EXPECT_EQ(Names(), QStringList{"dump.dat"}) << label;
     }
 }
@@ -290,8 +290,10 @@ TEST_F(DumpFileTest, NamedTemporaryFileIsRemovedOrRenamed) {
         DumpStream stream(path);
         EXPECT_EQ(Names().size(), 2u);  // the target and the temporary file beside it
         stream.Write("new", 3);
-        if (fail) EXPECT_THROW(stream.Finish(), DumpFileError);
-        else stream.Finish();
+        if (fail)
+            EXPECT_THROW(stream.Finish(), DumpFileError);
+        else
+            stream.Finish();
         EXPECT_EQ(Text(ReadFile(path)), fail ? "previous" : "new");
         EXPECT_EQ(Names(), QStringList{"dump.dat"});
     }
@@ -392,8 +394,9 @@ TEST(FullDiskTest, SaveOntoAFullFileSystemFailsAndKeepsThePreviousDump) {
     ASSERT_TRUE(mountPoint.isValid());
     const char* bin = std::getenv("COMMLOG_BIN_DIR");
     QProcess helper;
-    helper.start((bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath()) + "/full_disk_save",
-                 {mountPoint.path()});
+    helper.start(
+        (bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath()) + "/full_disk_save",
+        {mountPoint.path()});
     ASSERT_TRUE(helper.waitForFinished(30000));
     const std::string said = helper.readAllStandardOutput().toStdString();
     if (helper.exitCode() == 77) GTEST_SKIP() << "cannot make a small file system here: " << said;

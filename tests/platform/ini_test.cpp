@@ -33,40 +33,36 @@ TEST_P(IniShapeTest, ReadsTheExpectedValue) {
 
 const Shape kShapes[] = {
     {"Plain", "[options]\nfunctions=1000\n", "options", "functions", "1000"},
-    {"AmongOtherSections", "[a]\nfunctions=x\n[options]\nfunctions=y\n[b]\nfunctions=z\n",
-     "options", "functions", "y"},
+    {"AmongOtherSections", "[a]\nfunctions=x\n[options]\nfunctions=y\n[b]\nfunctions=z\n", "options",
+     "functions", "y"},
     {"OnlyInAnotherSection", "[other]\nfunctions=1\n", "options", "functions", std::nullopt},
     {"MissingKey", "[options]\nfunction=1\nfunctionsx=2\n", "options", "functions", std::nullopt},
     {"CommentLinesSkipped", "[options]\n;functions=1\n \t# functions=2\nfunctions=3\n", "options",
      "functions", "3"},
-    {"CommentCharactersInsideValueKept", "[options]\nfunctions=1;2 # 3\n", "options",
-     "functions", "1;2 # 3"},
+    {"CommentCharactersInsideValueKept", "[options]\nfunctions=1;2 # 3\n", "options", "functions", "1;2 # 3"},
     {"CommentedSectionHeader", ";[options]\nfunctions=1\n", "options", "functions", std::nullopt},
-    {"NamesIgnoreCaseAndBlanks", "  [ OpTions ]  \n  FUNCTIONS \t=   1, 2 \t \n", "options",
-     "functions", "1, 2"},
-    {"QuotesAroundWholeValueRemoved", "[options]\nfunctions = \" 1, 2 \"\n", "options",
-     "functions", " 1, 2 "},
-    {"InnerQuotesKept", "[options]\nfunctions=\"1\", \"2\"\n", "options", "functions",
-     "1\", \"2"},
+    {"NamesIgnoreCaseAndBlanks", "  [ OpTions ]  \n  FUNCTIONS \t=   1, 2 \t \n", "options", "functions",
+     "1, 2"},
+    {"QuotesAroundWholeValueRemoved", "[options]\nfunctions = \" 1, 2 \"\n", "options", "functions",
+     " 1, 2 "},
+    {"InnerQuotesKept", "[options]\nfunctions=\"1\", \"2\"\n", "options", "functions", "1\", \"2"},
     {"LoneQuoteKept", "[options]\nfunctions=\"\n", "options", "functions", "\""},
     {"CrLf", "[options]\r\nfunctions=1\r\nother=2\r\n", "options", "functions", "1"},
     {"ByteOrderMark", "\xEF\xBB\xBF[options]\nfunctions=1\n", "options", "functions", "1"},
     {"NoNewlineAtEnd", "[options]\nfunctions=9", "options", "functions", "9"},
     {"EmptyValue", "[options]\nfunctions=\nfunctions=2\n", "options", "functions", ""},
-    {"FirstDuplicateKeyWins", "[options]\nfunctions=1\nFunctions=2\n", "options", "functions",
-     "1"},
-    {"SectionTwiceFirstPartFirst", "[options]\nfunctions=1\n[x]\n[options]\nfunctions=2\n",
-     "options", "functions", "1"},
-    {"SectionTwiceLaterPartSearched", "[options]\na=1\n[x]\nfunctions=0\n[OPTIONS]\nfunctions=2\n",
-     "options", "functions", "2"},
+    {"FirstDuplicateKeyWins", "[options]\nfunctions=1\nFunctions=2\n", "options", "functions", "1"},
+    {"SectionTwiceFirstPartFirst", "[options]\nfunctions=1\n[x]\n[options]\nfunctions=2\n", "options",
+     "functions", "1"},
+    {"SectionTwiceLaterPartSearched", "[options]\na=1\n[x]\nfunctions=0\n[OPTIONS]\nfunctions=2\n", "options",
+     "functions", "2"},
     {"KeyBeforeAnySection", "functions=1\n[options]\n", "options", "functions", std::nullopt},
     {"EqualsInValue", "[options]\nfunctions=a=b\n", "options", "functions", "a=b"},
-    {"LineWithoutEqualsIgnored", "[options]\nfunctions\nfunctions=5\n", "options", "functions",
-     "5"},
+    {"LineWithoutEqualsIgnored", "[options]\nfunctions\nfunctions=5\n", "options", "functions", "5"},
     {"HeaderWithoutClosingBracket", "[options\nfunctions=5\n", "options", "functions", "5"},
     {"TextAfterHeaderIgnored", "[options] trailing\nfunctions=5\n", "options", "functions", "5"},
-    {"NulBytesAreOrdinary", "[options]\nfunc\0tions=1\nfunctions=\0 2\0x\0\n"s, "options",
-     "functions", "2\0x"s},
+    {"NulBytesAreOrdinary", "[options]\nfunc\0tions=1\nfunctions=\0 2\0x\0\n"s, "options", "functions",
+     "2\0x"s},
     {"EmptyText", "", "options", "functions", std::nullopt},
 };
 
@@ -80,8 +76,7 @@ TEST(IniFileTest, BinaryGarbageBeforeASectionDoesNotHideIt) {
         std::string text(64 * 1024, '\0');
         for (char& c : text) c = static_cast<char>(byte(random));
         text += "\n[options]\nfunctions=1\n";
-        EXPECT_EQ(IniFile::FromText(text).ReadString("options", "functions"), "1")
-            << "round " << round;
+        EXPECT_EQ(IniFile::FromText(text).ReadString("options", "functions"), "1") << "round " << round;
     }
 }
 
@@ -104,8 +99,8 @@ TEST_F(IniFileOnDiskTest, ReadsARegularFile) {
 TEST_F(IniFileOnDiskTest, WhatIsNotAReadableRegularFileGivesNoValue) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("dir.ini"));
     ASSERT_EQ(mkfifo(Path("fifo.ini").c_str(), 0600), 0);  // opening it must not wait
-    for (const std::string& path : {Path("missing.ini"), Path("dir.ini"), Path("fifo.ini"),
-                                    "/dev/null"s, ""s}) {
+    for (const std::string& path :
+         {Path("missing.ini"), Path("dir.ini"), Path("fifo.ini"), "/dev/null"s, ""s}) {
         EXPECT_FALSE(IniFile::FromFile(path).has_value()) << path;
         EXPECT_EQ(platform::ReadProfileString(path, "options", "functions"), std::nullopt) << path;
     }
@@ -126,10 +121,8 @@ TEST_F(IniFileOnDiskTest, AVeryLongLineIsReadWhole) {
 TEST_F(IniFileOnDiskTest, SizeLimitIsInclusiveAndBeyondItNothingIsRead) {
     const std::string head = "[options]\nfunctions=1\n;";
     std::string atLimit = head + std::string(IniFile::kMaxFileBytes - head.size(), 'x');
-    EXPECT_EQ(platform::ReadProfileString(Write("limit.ini", atLimit), "options", "functions"),
-              "1");
-    EXPECT_EQ(platform::ReadProfileString(Write("over.ini", atLimit + "x"), "options",
-                                          "functions"),
+    EXPECT_EQ(platform::ReadProfileString(Write("limit.ini", atLimit), "options", "functions"), "1");
+    EXPECT_EQ(platform::ReadProfileString(Write("over.ini", atLimit + "x"), "options", "functions"),
               std::nullopt);
 }
 

@@ -108,7 +108,8 @@ TEST_F(SaveDialogTest, NamesFileTypesWithoutReadingTheFiles) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n");
     file.close();
-    ASSERT_EQ(QFileIconProvider().type(QFileInfo(document)), "PDF document") << "the contents are not telling";
+    ASSERT_EQ(QFileIconProvider().type(QFileInfo(document)), "PDF document")
+        << "the contents are not telling";
     ASSERT_NE(widget->iconProvider(), nullptr);
     EXPECT_EQ(widget->iconProvider()->type(QFileInfo(document)), "File");
     EXPECT_EQ(widget->iconProvider()->type(QFileInfo(files.path())), "Folder");

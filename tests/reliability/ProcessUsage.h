@@ -3,8 +3,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <system_error>

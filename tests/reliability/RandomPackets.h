@@ -53,8 +53,8 @@ private:
 
     // Lengths spread evenly over orders of magnitude, from lo to kMaxLength.
     size_t LogUniform(size_t lo) {
-        const double e = std::uniform_real_distribution<double>(std::log(double(lo)),
-                                                                 std::log(double(kMaxLength)))(rng_);
+        const double e =
+            std::uniform_real_distribution<double>(std::log(double(lo)), std::log(double(kMaxLength)))(rng_);
         return std::clamp<size_t>(size_t(std::exp(e)), lo, kMaxLength);
     }
 
@@ -70,10 +70,18 @@ private:
             auto& row = t.rows.emplace_back();
             for (const codec::FieldDef& f : t.fields) {
                 switch (f.type) {
-                    case codec::FieldType::Integer: row.push_back(std::to_string(int32_t(rng_()))); break;
-                    case codec::FieldType::Float: row.push_back(std::to_string(Below(100000)) + ".25"); break;
-                    case codec::FieldType::Char: row.push_back("B"); break;
-                    default: row.push_back(std::string(Below(24), char('a' + Below(26)))); break;
+                    case codec::FieldType::Integer:
+                        row.push_back(std::to_string(int32_t(rng_())));
+                        break;
+                    case codec::FieldType::Float:
+                        row.push_back(std::to_string(Below(100000)) + ".25");
+                        break;
+                    case codec::FieldType::Char:
+                        row.push_back("B");
+                        break;
+                    default:
+                        row.push_back(std::string(Below(24), char('a' + Below(26))));
+                        break;
                 }
             }
         }
@@ -85,11 +93,21 @@ private:
     // A packet of about the given length: a small body, and the rest in a
     // section of random bytes, so displaying it stays cheap.
     codec::Bytes Encoded(size_t length) {
-        static const int32_t kFunctions[] = {331100, 400, 1000, 1001, codec::kFileDataFunction, 0, -1, 2147483647};
+        static const int32_t kFunctions[] = {331100, 400, 1000,      1001, codec::kFileDataFunction,
+                                             0,      -1,  2147483647};
         codec::Packet p;
-        p.header = {kFunctions[Below(8)], int32_t(rng_()), int32_t(Below(3)) - 1, int32_t(rng_()),
-                    Below(2) == 1, uint8_t(rng_()), uint8_t(rng_()), int32_t(Below(600)), int32_t(rng_()),
-                    Below(4) ? "" : "rejected", "grp#" + std::to_string(Below(100)), int32_t(Below(9))};
+        p.header = {kFunctions[Below(8)],
+                    int32_t(rng_()),
+                    int32_t(Below(3)) - 1,
+                    int32_t(rng_()),
+                    Below(2) == 1,
+                    uint8_t(rng_()),
+                    uint8_t(rng_()),
+                    int32_t(Below(600)),
+                    int32_t(rng_()),
+                    Below(4) ? "" : "rejected",
+                    "grp#" + std::to_string(Below(100)),
+                    int32_t(Below(9))};
         if (p.header.functionNo == codec::kFileDataFunction)
             p.body.assign(noise_.begin(), noise_.begin() + long(Below(512)));
         else

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cominfo/TfrmComminfo.h"
 #include "codec/Unpackers.h"
+#include "cominfo/TfrmComminfo.h"
 #include "module/Module.h"
 #include "platform/CommandLine.h"
 #include "support/FakeHost.h"

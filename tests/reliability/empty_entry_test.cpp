@@ -9,8 +9,8 @@
 #include <functional>
 #include <tuple>
 
-#include "logformat/DumpFormat.h"
 #include "codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
 #include "reliability/RealModule.h"
 #include "support/AnsweringDialog.h"
 
@@ -56,9 +56,9 @@ protected:
     // label blank, every grid cell empty, no other body.
     void ExpectBlank(const TfrmComminfo& f, const std::string& counter) {
         EXPECT_EQ(Text(f.countpos), counter);
-        for (const QLabel* label : {f.typeedt, f.pbsedt, f.senderedt, f.functionedt, f.proedt, f.livingedt,
-                                    f.langedt, f.lengthedt, f.retrun_codeedt, f.ar_codeedt, f.edterrno,
-                                    f.edterrinfo, f.edtarnm, f.edtarno, f.lblsystemno})
+        for (const QLabel* label :
+             {f.typeedt, f.pbsedt, f.senderedt, f.functionedt, f.proedt, f.livingedt, f.langedt, f.lengthedt,
+              f.retrun_codeedt, f.ar_codeedt, f.edterrno, f.edterrinfo, f.edtarnm, f.edtarno, f.lblsystemno})
             EXPECT_EQ(Text(label), "") << label->objectName().toStdString();
         for (int c = 0; c < f.StringGrid1->ColCount(); ++c)
             for (int r = 0; r < f.StringGrid1->RowCount(); ++r) EXPECT_EQ(f.StringGrid1->Cells(c, r), "");
@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, EmptyEntryTest,
     ::testing::Values(Cause{"AllocationFails", [](fake::Comm& comm) { DeliverFailingCopy(comm, kC); }},
                       Cause{"LengthMinusOne", [](fake::Comm& comm) { comm.Deliver(kC.data(), -1); }},
-                      Cause{"LengthMostNegative", [](fake::Comm& comm) { comm.Deliver(kC.data(), INT32_MIN); }}),
+                      Cause{"LengthMostNegative",
+                            [](fake::Comm& comm) { comm.Deliver(kC.data(), INT32_MIN); }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 std::vector<Bytes> ReadDump(const std::string& path) {
@@ -164,8 +165,10 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
         f.moveto->setText(QString::number(index + 1));
         f.mvbtn->click();
         f.savebtn->click();
-        if (expected.empty()) EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(one)));
-        else EXPECT_EQ(ReadDump(one), expected) << "record " << index;
+        if (expected.empty())
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(one)));
+        else
+            EXPECT_EQ(ReadDump(one), expected) << "record " << index;
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].text, message.text) << "record " << index;
     }

@@ -72,7 +72,8 @@ TEST_F(InitCycleTest, AThousandInitsAndUninitsKeepMemoryAndDescriptors) {
     reliability::SettleEvents();
 
     const long growth = long(reliability::LiveHeapBytes()) - heap;
-    std::printf("init cycles: %d, heap %ld -> %+ld bytes, %zu descriptors\n", kCycles, heap, growth, fds.size());
+    std::printf("init cycles: %d, heap %ld -> %+ld bytes, %zu descriptors\n", kCycles, heap, growth,
+                fds.size());
     EXPECT_EQ(reliability::OpenFileDescriptors(), fds);
     EXPECT_LT(growth, kSlack);
     EXPECT_TRUE(messages.messages.empty());

@@ -10,8 +10,8 @@
 #include <numeric>
 #include <random>
 
-#include "logformat/DumpFormat.h"
 #include "host/feeds/ListenFeed.h"
+#include "logformat/DumpFormat.h"
 #include "reliability/ReferenceHost.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct Client {
     Kind kind = Kind::Good;
     uint32_t entries = 0;  // good entries before the fault (all of them for Good)
     Bytes stream;
-    std::string reason;    // the framer's message; empty for Good
+    std::string reason;  // the framer's message; empty for Good
     std::unique_ptr<QTcpSocket> socket;
     bool closed = false;  // the socket saw its connection end
     uint16_t port = 0;    // its own, which the feed names it by
@@ -50,7 +50,7 @@ struct Client {
 
 // The stream of connection c: good entries, then the fault of its kind.
 Client MakeClient(uint16_t c, std::mt19937& rng) {
-    static const Kind kKinds[] = {Kind::Good, Kind::Good, Kind::Good,     Kind::Good,       Kind::Good,
+    static const Kind kKinds[] = {Kind::Good, Kind::Good,   Kind::Good,    Kind::Good,       Kind::Good,
                                   Kind::Good, Kind::BadTag, Kind::TooLong, Kind::TornHeader, Kind::Garbage};
     Client client;
     client.kind = c % 20 == 19 ? Kind::TornBody : kKinds[c % 10];
@@ -64,7 +64,8 @@ Client MakeClient(uint16_t c, std::mt19937& rng) {
     const uint64_t at = client.stream.size();
     const uint32_t n = client.entries;
     switch (client.kind) {
-        case Kind::Good: break;
+        case Kind::Good:
+            break;
         case Kind::BadTag:
             client.stream.insert(client.stream.end(), {0x05, 0, 0, 0, 1, 0xEE});
             client.reason = logformat::message::BadTag(n, at, 0x05);
@@ -97,7 +98,9 @@ Client MakeClient(uint16_t c, std::mt19937& rng) {
     return client;
 }
 
-bool EndsByItself(Kind kind) { return kind == Kind::Good || kind == Kind::TornHeader || kind == Kind::TornBody; }
+bool EndsByItself(Kind kind) {
+    return kind == Kind::Good || kind == Kind::TornHeader || kind == Kind::TornBody;
+}
 
 class ListenFeedTest : public ReferenceHostTest {};
 
@@ -134,20 +137,21 @@ TEST_F(ListenFeedTest, AHundredConnectionsGoodAndBadMixed) {
                std::all_of(clients.begin(), clients.end(), [](const Client& c) {
                    return c.socket->state() == QAbstractSocket::ConnectedState;
                });
-    })) << feed.OpenConnections() << " of " << kConnections << " connections open";
+    })) << feed.OpenConnections()
+        << " of " << kConnections << " connections open";
     for (Client& client : clients) client.port = client.socket->localPort();
 
     for (Client& client : clients) {
-        client.socket->write(reinterpret_cast<const char*>(client.stream.data()), qint64(client.stream.size()));
+        client.socket->write(reinterpret_cast<const char*>(client.stream.data()),
+                             qint64(client.stream.size()));
         if (EndsByItself(client.kind)) client.socket->disconnectFromHost();  // after the bytes are out
     }
     // The bad streams are left open by their clients: the feed must close them.
     ASSERT_TRUE(RunUntil(
         [&] {
             return feed.OpenConnections() == 0 &&
-                   std::all_of(clients.begin(), clients.end(), [](const Client& c) {
-                       return EndsByItself(c.kind) || c.closed;
-                   });
+                   std::all_of(clients.begin(), clients.end(),
+                               [](const Client& c) { return EndsByItself(c.kind) || c.closed; });
         },
         60000))
         << feed.OpenConnections() << " connections still open";
@@ -162,7 +166,8 @@ TEST_F(ListenFeedTest, AHundredConnectionsGoodAndBadMixed) {
         const std::string peer = "127.0.0.1:" + std::to_string(client.port);
         std::vector<std::string> about;
         for (const std::string& r : reports)
-            if (r.find("from " + peer + ":") != std::string::npos || r.find("from " + peer + " ") != std::string::npos)
+            if (r.find("from " + peer + ":") != std::string::npos ||
+                r.find("from " + peer + " ") != std::string::npos)
                 about.push_back(r);
         if (client.kind == Kind::Good) {
             EXPECT_TRUE(about.empty()) << "connection " << c << ": " << about.front();

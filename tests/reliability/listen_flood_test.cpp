@@ -27,9 +27,9 @@
 #include <thread>
 
 #include "cominfo/TfrmComminfo.h"
-#include "logformat/DumpFormat.h"
 #include "host/feeds/DemoTraffic.h"
 #include "host/feeds/ListenFeed.h"
+#include "logformat/DumpFormat.h"
 #include "reliability/ProcessUsage.h"
 #include "reliability/ReferenceHost.h"
 
@@ -157,8 +157,9 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     sample.start(20);
     QElapsedTimer flood;
     flood.start();
-    const bool drained = RunUntil([&] { return sendersDone == kSenders && feed.Finished() && channel.Pending() == 0; },
-                                  (seconds + 60) * 1000);
+    const bool drained =
+        RunUntil([&] { return sendersDone == kSenders && feed.Finished() && channel.Pending() == 0; },
+                 (seconds + 60) * 1000);
     const qint64 elapsedMs = flood.elapsed();
     for (std::thread& sender : senders) sender.join();
     sample.stop();
@@ -168,13 +169,14 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     const uint64_t delivered = channel.Delivered() - deliveredBefore;
     const size_t growth = maxHeap > heapBefore ? maxHeap - heapBefore : 0;
     const size_t bound = kQueue.bytes + largest + kSenders * 2 * host::ListenFeed::kReadBuffer + kSlack;
-    std::printf("flood %d s, %d senders, %zu bytes a packet on average, the largest %zu: %llu packets sent, %llu delivered in %lld ms (%.0f/s); queue at most %zu packets, "
-                "%zu bytes; feed pending at most %zu bytes; heap +%zu bytes at most (bound %zu)\n",
-                seconds, kSenders, stream.size() / perRound - logformat::kEntryHeaderSize, largest,
-                static_cast<unsigned long long>(sent), static_cast<unsigned long long>(delivered),
-                static_cast<long long>(elapsedMs),
-                double(delivered) * 1000 / double(std::max<qint64>(elapsedMs, 1)), maxPending, maxPendingBytes,
-                maxFeedPending, growth, bound);
+    std::printf(
+        "flood %d s, %d senders, %zu bytes a packet on average, the largest %zu: %llu packets sent, %llu "
+        "delivered in %lld ms (%.0f/s); queue at most %zu packets, "
+        "%zu bytes; feed pending at most %zu bytes; heap +%zu bytes at most (bound %zu)\n",
+        seconds, kSenders, stream.size() / perRound - logformat::kEntryHeaderSize, largest,
+        static_cast<unsigned long long>(sent), static_cast<unsigned long long>(delivered),
+        static_cast<long long>(elapsedMs), double(delivered) * 1000 / double(std::max<qint64>(elapsedMs, 1)),
+        maxPending, maxPendingBytes, maxFeedPending, growth, bound);
     ASSERT_TRUE(drained);
     ASSERT_EQ(sendFailed, 0);
     EXPECT_EQ(delivered, sent);

@@ -137,8 +137,9 @@ TEST_F(LoadTest, RandomPacketsKeepExactlyTheCapacityAndNoMemory) {
 
     Clear();
     const long after = long(reliability::LiveHeapBytes());
-    std::printf("load: live heap %ld bytes after warm-up and clear, %ld full (%zu in records), %ld after clear\n",
-                before, full, stored, after);
+    std::printf(
+        "load: live heap %ld bytes after warm-up and clear, %ld full (%zu in records), %ld after clear\n",
+        before, full, stored, after);
     EXPECT_LT(after - before, kSlack);
     EXPECT_TRUE(messages.messages.empty());
 }

@@ -20,7 +20,8 @@ std::vector<fs::path> KeptInputs() {
     const char* source = std::getenv("COMMLOG_SOURCE_DIR");
     const fs::path root = source ? source : ".";
     std::vector<fs::path> files;
-    for (const fs::path& dir : {root / "fuzz/corpus/fuzz_module_path", root / "tests/reliability/regressions/module_path"}) {
+    for (const fs::path& dir :
+         {root / "fuzz/corpus/fuzz_module_path", root / "tests/reliability/regressions/module_path"}) {
         if (!fs::is_directory(dir)) continue;
         for (const auto& entry : fs::directory_iterator(dir))
             if (entry.is_regular_file()) files.push_back(entry.path());
@@ -35,7 +36,8 @@ TEST(ModulePathReplay, EveryKeptInputShowsWhatTheCodecSays) {
     module_path::Driver driver;
     for (const fs::path& file : files) {
         std::ifstream in(file, std::ios::binary);
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
         EXPECT_EQ(driver.Run(bytes.data(), bytes.size()), "") << file.filename().string();
     }
     EXPECT_GT(driver.Delivered(), files.size());

@@ -26,7 +26,8 @@ protected:
 
     // After Uninit: the feed goes on, the channel hands nothing over, and
     // once the feed stops nothing is left queued.
-    void ExpectNothingReachesTheModule(const std::function<uint64_t()>& sent, const std::function<void()>& stop) {
+    void ExpectNothingReachesTheModule(const std::function<uint64_t()>& sent,
+                                       const std::function<void()>& stop) {
         const uint64_t delivered = services.channel.Delivered();
         const uint64_t sentAtUninit = sent();
         EXPECT_FALSE(services.channel.HasCallback());

@@ -74,14 +74,17 @@ private:
 
 QImage OnScreen(TfrmComminfo& form, QWidget* w) {
     const QPoint at = w->mapTo(&form, QPoint(0, 0));
-    return form.screen()->grabWindow(form.winId(), at.x(), at.y(), w->width(), w->height())
+    return form.screen()
+        ->grabWindow(form.winId(), at.x(), at.y(), w->width(), w->height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
 
 // The same part of the window rendered afresh, clipped as the window clips it.
 QImage Rendered(TfrmComminfo& form, QWidget* w) {
-    return form.grab(QRect(w->mapTo(&form, QPoint(0, 0)), w->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    return form.grab(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // What the X server shows of the grid, the counter and the header labels
@@ -150,7 +153,8 @@ TEST(XvfbBurstTest, TheNewestRecordIsOnScreenOneTurnAfterABurst) {
     env.insert(kChildVariable, "1");
     // xkbcommon-x11 hands strndup a keymap name that is not NUL-terminated,
     // which strndup allows and strict string checks report.
-    if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+    if (env.contains("ASAN_OPTIONS"))
+        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=XvfbBurstTest.*"});

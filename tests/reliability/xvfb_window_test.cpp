@@ -93,11 +93,13 @@ protected:
         host.setProcessEnvironment(env);
         host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host.start(BinDir() + "/commlog-host",
-                   {"-NetTap", "--lang", "en", "--show", "--count", "20", "--rate", "1000", "--do", "feed", "--do",
-                    "key:moveto=Tab", "--state", dir_->filePath("scaled.json"), "--screenshot",
+                   {"-NetTap", "--lang", "en", "--show", "--count", "20", "--rate", "1000", "--do", "feed",
+                    "--do", "key:moveto=Tab", "--state", dir_->filePath("scaled.json"), "--screenshot",
                     dir_->filePath("scaled.png"), "--exit"});
-        if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit || host.exitCode() != 0) {
-            failure_ = QString("the scaled commlog-host did not end in order (status %1)").arg(host.exitCode());
+        if (!host.waitForFinished(60000) || host.exitStatus() != QProcess::NormalExit ||
+            host.exitCode() != 0) {
+            failure_ =
+                QString("the scaled commlog-host did not end in order (status %1)").arg(host.exitCode());
             Stop(host);
             return;
         }
@@ -135,8 +137,8 @@ protected:
         host_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // No --exit: the host stays up with its windows while the test reads them.
         host_->start(BinDir() + "/commlog-host",
-                     {"-NetTap", "--show", "--count", "40", "--rate", "1000", "--do", "feed",
-                      "--state", dir_->filePath("state.json"), "--screenshot", dir_->filePath("shot.png")});
+                     {"-NetTap", "--show", "--count", "40", "--rate", "1000", "--do", "feed", "--state",
+                      dir_->filePath("state.json"), "--screenshot", dir_->filePath("shot.png")});
         if (!host_->waitForStarted(5000)) {
             failure_ = "commlog-host did not start: " + host_->errorString();
             return;
@@ -173,7 +175,8 @@ protected:
     }
 
     static void RequireXprop() {
-        if (QStandardPaths::findExecutable("xprop").isEmpty()) GTEST_SKIP() << "xprop (x11-utils) is not installed";
+        if (QStandardPaths::findExecutable("xprop").isEmpty())
+            GTEST_SKIP() << "xprop (x11-utils) is not installed";
     }
 
     static inline std::unique_ptr<QTemporaryDir> dir_;
@@ -192,7 +195,8 @@ TEST_F(RealWindowTest, TheLogWindowIsShownAndMappedWithItsRecords) {
     EXPECT_TRUE(state_["visible"].toBool());
     // Captured and displayed: the counter reads "n / n".
     const QString counter = state_["labels"].toObject()["countpos"].toString();
-    EXPECT_TRUE(QRegularExpression("^([1-9][0-9]*) / \\1$").match(counter).hasMatch()) << counter.toStdString();
+    EXPECT_TRUE(QRegularExpression("^([1-9][0-9]*) / \\1$").match(counter).hasMatch())
+        << counter.toStdString();
 
     const QString info = RunX(display_, "xwininfo", {"-id", window_});
     EXPECT_TRUE(info.contains("Map State: IsViewable")) << info.toStdString();
@@ -218,7 +222,8 @@ TEST_F(RealWindowTest, MaximizeButNoMinimize) {
     constexpr uint kHasFunctions = 1, kHasDecorations = 2;
     constexpr uint kFuncMinimize = 0x08, kFuncMaximize = 0x10, kFuncClose = 0x20;
     constexpr uint kDecorMinimize = 0x20, kDecorMaximize = 0x40, kDecorTitle = 0x08;
-    ASSERT_EQ(flags & (kHasFunctions | kHasDecorations), kHasFunctions | kHasDecorations) << hints.toStdString();
+    ASSERT_EQ(flags & (kHasFunctions | kHasDecorations), kHasFunctions | kHasDecorations)
+        << hints.toStdString();
     EXPECT_EQ(functions & (kFuncMinimize | kFuncMaximize | kFuncClose), kFuncMaximize | kFuncClose);
     EXPECT_EQ(decorations & (kDecorMinimize | kDecorMaximize | kDecorTitle), kDecorMaximize | kDecorTitle);
 }
@@ -259,7 +264,8 @@ bool Near(QRgb a, QRgb b, int tolerance) {
 bool Blank(const QImage& image, const QRect& area) {
     int lightest = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) lightest = std::max(lightest, qGray(image.pixel(x, y)));
+        for (int x = area.left(); x <= area.right(); ++x)
+            lightest = std::max(lightest, qGray(image.pixel(x, y)));
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (qGray(image.pixel(x, y)) < lightest - 40) return false;
@@ -277,9 +283,11 @@ void ExpectNoCaptionCut(const QJsonObject& state, const QImage& shot) {
         int frame;  // units of frame at the sides, 0 for a label
     };
     std::vector<Control> controls = {{"atutoroll", 2}};
-    for (const char* name : {"lbl1", "lbl2", "lbl3", "lbl4", "lbl5", "lbl6", "lbl7", "lbl8", "lbl9", "lbl10", "lbl11"})
+    for (const char* name :
+         {"lbl1", "lbl2", "lbl3", "lbl4", "lbl5", "lbl6", "lbl7", "lbl8", "lbl9", "lbl10", "lbl11"})
         controls.push_back({name, 0});
-    for (const char* name : {"headbtn", "upbtn", "downbtn", "lastbtn", "mvbtn", "savebtn", "Switchbtn", "clearbtn"})
+    for (const char* name :
+         {"headbtn", "upbtn", "downbtn", "lastbtn", "mvbtn", "savebtn", "Switchbtn", "clearbtn"})
         controls.push_back({name, 2});
     for (const Control& c : controls) {
         const QRect r = DeviceRect(state, c.name, scale);
@@ -296,9 +304,7 @@ void ExpectNoCaptionCut(const QJsonObject& state, const QImage& shot) {
     }
 }
 
-TEST_F(RealWindowTest, NoCaptionIsCut) {
-    ExpectNoCaptionCut(state_, QImage(dir_->filePath("shot.png")));
-}
+TEST_F(RealWindowTest, NoCaptionIsCut) { ExpectNoCaptionCut(state_, QImage(dir_->filePath("shot.png"))); }
 
 TEST_F(RealWindowTest, AtTwiceThePixelsInEnglishNoCaptionIsCut) {
     EXPECT_EQ(scaledShot_.width(), 2 * scaledState_["geometry"].toObject()["pnl1"].toArray()[2].toInt());
@@ -317,10 +323,12 @@ TEST_F(RealWindowTest, TheFocusFrameIsDrawnOnTheFocusedControlOnly) {
         const QPoint c = r.center();
         for (const QPoint& p : {QPoint(c.x(), r.top()), QPoint(c.x(), r.bottom()), QPoint(r.left(), c.y()),
                                 QPoint(r.right(), c.y())})
-            EXPECT_EQ(Near(scaledShot_.pixel(p), frame, 40), orange) << name.toStdString() << " at " << p.x() << "," << p.y();
+            EXPECT_EQ(Near(scaledShot_.pixel(p), frame, 40), orange)
+                << name.toStdString() << " at " << p.x() << "," << p.y();
     };
     edgesAre(expected, true);
-    for (const char* other : {"mvbtn", "savebtn", "clearbtn", "lastbtn", "StringGrid1"}) edgesAre(other, false);
+    for (const char* other : {"mvbtn", "savebtn", "clearbtn", "lastbtn", "StringGrid1"})
+        edgesAre(other, false);
 }
 
 // Last, since it ends the host.

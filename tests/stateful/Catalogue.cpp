@@ -8,8 +8,8 @@ enum BodyId { kFull, kNoRows, kLong, kThrowOnOpen, kThrowInRow, kWide };
 
 std::vector<BodySpec> MakeBodies() {
     std::vector<BodySpec> bodies(6);
-    bodies[kFull].fields = {{"client_id"},         {"password", 'S', 0, true}, {"Fund_Password", 'S', 0, true},
-                            {"note", 'R', 12},     {"bk_password", 'R', 7},    {""},
+    bodies[kFull].fields = {{"client_id"},     {"password", 'S', 0, true}, {"Fund_Password", 'S', 0, true},
+                            {"note", 'R', 12}, {"bk_password", 'R', 7},    {""},
                             {"password_x"}};
     bodies[kFull].rows = {{"10001", "secret", "s2", "n", "p", "empty-name", "px"},
                           {"10002", "other", "s3", "m", "q", "", "py"}};
@@ -137,9 +137,12 @@ std::vector<std::vector<uint8_t>> Register(fake::Script& script) {
     std::vector<std::vector<uint8_t>> bytes;
     for (const PacketSpec& spec : Packets()) {
         fake::ScriptedPacket packet = spec.header;
-        if (spec.body >= 0) packet.body = script.AddBody(spec.bodyFirstByte, Scripted(Bodies()[static_cast<size_t>(spec.body)]));
+        if (spec.body >= 0)
+            packet.body =
+                script.AddBody(spec.bodyFirstByte, Scripted(Bodies()[static_cast<size_t>(spec.body)]));
         if (spec.other >= 0)
-            packet.otherBody = script.AddBody(spec.otherFirstByte, Scripted(Bodies()[static_cast<size_t>(spec.other)]));
+            packet.otherBody =
+                script.AddBody(spec.otherFirstByte, Scripted(Bodies()[static_cast<size_t>(spec.other)]));
         bytes.push_back(script.AddPacket(packet));
     }
     return bytes;

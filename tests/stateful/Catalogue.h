@@ -32,7 +32,7 @@ struct PacketSpec {
     uint8_t bodyFirstByte = 0;
     int other = -1;
     uint8_t otherFirstByte = 0;
-    std::string arGroup, arId;    // the two labels the AR text splits into
+    std::string arGroup, arId;  // the two labels the AR text splits into
 };
 
 const std::vector<BodySpec>& Bodies();

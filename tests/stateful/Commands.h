@@ -30,10 +30,14 @@ struct Step : Command {
 
 inline const char* Name(LogFileKind kind) {
     switch (kind) {
-        case LogFileKind::None: return "dialog";
-        case LogFileKind::Fresh: return "fresh-file";
-        case LogFileKind::Directory: return "a-directory";
-        case LogFileKind::MissingBareName: return "missing-bare-name";
+        case LogFileKind::None:
+            return "dialog";
+        case LogFileKind::Fresh:
+            return "fresh-file";
+        case LogFileKind::Directory:
+            return "a-directory";
+        case LogFileKind::MissingBareName:
+            return "missing-bare-name";
     }
     return "";
 }
@@ -50,7 +54,9 @@ struct InitCmd : Step<InitCmd> {
     LogFileKind logFile = *AnyLogFile();
     bool withOwner = *rc::gen::arbitrary<bool>();
     void apply(Model& m) const override { m.Init(withSwitch, logFile, withOwner); }
-    void Act(const Model&, Driver& d) const { RC_ASSERT(d.Init(withSwitch, logFile, withOwner) == withSwitch); }
+    void Act(const Model&, Driver& d) const {
+        RC_ASSERT(d.Init(withSwitch, logFile, withOwner) == withSwitch);
+    }
     void show(std::ostream& os) const override {
         os << "Init(" << (withSwitch ? "" : "no switch, ") << "LogFile " << Name(logFile)
            << (withOwner ? ", owner widget" : "") << ")";
@@ -76,7 +82,9 @@ struct ShowCmd : Step<ShowCmd> {
     void Act(const Model& before, Driver& d) const {
         RC_ASSERT(d.ShowCommForm(withSwitch) == (withSwitch && before.bound));
     }
-    void show(std::ostream& os) const override { os << "ShowCommForm" << (withSwitch ? "" : " without switch"); }
+    void show(std::ostream& os) const override {
+        os << "ShowCommForm" << (withSwitch ? "" : " without switch");
+    }
 };
 
 struct HideCmd : Step<HideCmd> {
@@ -109,7 +117,8 @@ struct SetLogFileCmd : Step<SetLogFileCmd> {
 // length, or a catalogue packet whose copy cannot be allocated.
 struct DeliverCmd : Step<DeliverCmd> {
     enum Kind { Known, Unknown, NegativeLength, CopyFails };
-    Kind kind = *rc::gen::weightedElement<Kind>({{12, Known}, {2, Unknown}, {1, NegativeLength}, {1, CopyFails}});
+    Kind kind =
+        *rc::gen::weightedElement<Kind>({{12, Known}, {2, Unknown}, {1, NegativeLength}, {1, CopyFails}});
     int spec = *rc::gen::inRange<int>(0, static_cast<int>(Packets().size()));
     std::vector<uint8_t> extra = *rc::gen::container<std::vector<uint8_t>>(
         *rc::gen::inRange<size_t>(0, kind == Unknown ? 9 : 3), rc::gen::inRange<uint8_t>(0, 0x53));
@@ -124,7 +133,9 @@ struct DeliverCmd : Step<DeliverCmd> {
         entry.empty = kind == CopyFails;
         return entry;
     }
-    int32_t Length() const { return kind == NegativeLength ? -4 : static_cast<int32_t>(Packet().bytes.size()); }
+    int32_t Length() const {
+        return kind == NegativeLength ? -4 : static_cast<int32_t>(Packet().bytes.size());
+    }
     void apply(Model& m) const override {
         Entry entry = Packet();
         if (kind == CopyFails) entry.bytes.clear();
@@ -134,7 +145,8 @@ struct DeliverCmd : Step<DeliverCmd> {
     void show(std::ostream& os) const override {
         const char* names[] = {"packet", "unknown bytes", "negative length", "copy fails"};
         os << "deliver " << names[kind];
-        if (kind != Unknown) os << " #" << spec << " (fn " << Packets()[static_cast<size_t>(spec)].header.functionNo << ")";
+        if (kind != Unknown)
+            os << " #" << spec << " (fn " << Packets()[static_cast<size_t>(spec)].header.functionNo << ")";
         os << ", " << Packet().bytes.size() << " bytes";
     }
 };
@@ -160,10 +172,10 @@ struct JumpCmd : Step<JumpCmd> {
         const char* text;
         int32_t number;
     };
-    Text jump = *rc::gen::element<Text>(
-        Text{"", 0}, Text{"0", 0}, Text{"1", 1}, Text{"2", 2}, Text{"3", 3}, Text{"7", 7}, Text{"-5", -5},
-        Text{"+2", 2}, Text{" 3 ", 3}, Text{"abc", 0}, Text{"3x", 0}, Text{"1e2", 0}, Text{"99999999999", 0},
-        Text{"2147483647", INT32_MAX}, Text{"-2147483648", INT32_MIN});
+    Text jump = *rc::gen::element<Text>(Text{"", 0}, Text{"0", 0}, Text{"1", 1}, Text{"2", 2}, Text{"3", 3},
+                                        Text{"7", 7}, Text{"-5", -5}, Text{"+2", 2}, Text{" 3 ", 3},
+                                        Text{"abc", 0}, Text{"3x", 0}, Text{"1e2", 0}, Text{"99999999999", 0},
+                                        Text{"2147483647", INT32_MAX}, Text{"-2147483648", INT32_MIN});
     void checkPreconditions(const Model& m) const override { RequireVisible(m); }
     void apply(Model& m) const override { m.Jump(jump.number); }
     void Act(const Model&, Driver& d) const { d.Jump(jump.text); }
@@ -193,11 +205,11 @@ struct SaveCmd : Step<SaveCmd> {
 struct CopyCmd : Step<CopyCmd> {
     int top = *rc::gen::inRange(0, 14);
     int span = *rc::gen::inRange(0, 4);
-    Qt::KeyboardModifiers mods = *rc::gen::weightedElement<Qt::KeyboardModifiers>(
-        {{6, Qt::ControlModifier},
-         {1, Qt::ControlModifier | Qt::ShiftModifier},
-         {1, Qt::ControlModifier | Qt::AltModifier},
-         {1, Qt::NoModifier}});
+    Qt::KeyboardModifiers mods =
+        *rc::gen::weightedElement<Qt::KeyboardModifiers>({{6, Qt::ControlModifier},
+                                                          {1, Qt::ControlModifier | Qt::ShiftModifier},
+                                                          {1, Qt::ControlModifier | Qt::AltModifier},
+                                                          {1, Qt::NoModifier}});
 
     // Grid rows 1 to rows - 1 hold data; top 0 selects nothing.
     std::optional<std::pair<int, int>> Rows(const Model& m) const {

@@ -36,12 +36,18 @@ private:
 
 const char* ButtonName(Button button) {
     switch (button) {
-        case Button::Head: return "headbtn";
-        case Button::Up: return "upbtn";
-        case Button::Down: return "downbtn";
-        case Button::Last: return "lastbtn";
-        case Button::Clear: return "clearbtn";
-        case Button::Switch: return "Switchbtn";
+        case Button::Head:
+            return "headbtn";
+        case Button::Up:
+            return "upbtn";
+        case Button::Down:
+            return "downbtn";
+        case Button::Last:
+            return "lastbtn";
+        case Button::Clear:
+            return "clearbtn";
+        case Button::Switch:
+            return "Switchbtn";
     }
     return "";
 }
@@ -49,10 +55,12 @@ const char* ButtonName(Button button) {
 std::string Text(const QVariant& value) { return value.toString().toStdString(); }
 
 // One line per box, "caption|text|flags"; an expected text "*" takes the shown one.
-std::vector<std::string> Lines(const std::vector<fake::Message>& shown, const std::vector<Message>& expected) {
+std::vector<std::string> Lines(const std::vector<fake::Message>& shown,
+                               const std::vector<Message>& expected) {
     std::vector<std::string> lines;
     for (size_t i = 0; i < expected.size(); ++i) {
-        const std::string text = expected[i].text == "*" && i < shown.size() ? shown[i].text : expected[i].text;
+        const std::string text =
+            expected[i].text == "*" && i < shown.size() ? shown[i].text : expected[i].text;
         lines.push_back(expected[i].caption + "|" + text + "|" + std::to_string(expected[i].flags));
     }
     return lines;
@@ -60,7 +68,8 @@ std::vector<std::string> Lines(const std::vector<fake::Message>& shown, const st
 
 std::vector<std::string> Lines(const std::vector<fake::Message>& shown) {
     std::vector<std::string> lines;
-    for (const fake::Message& m : shown) lines.push_back(m.caption + "|" + m.text + "|" + std::to_string(m.flags));
+    for (const fake::Message& m : shown)
+        lines.push_back(m.caption + "|" + m.text + "|" + std::to_string(m.flags));
     return lines;
 }
 
@@ -82,10 +91,14 @@ Driver::~Driver() {
 std::string Driver::PathOf(LogFileKind kind) const {
     const std::string root = dir_.path().toStdString();
     switch (kind) {
-        case LogFileKind::None: return "";
-        case LogFileKind::Fresh: return root + "/logs/comm.dat";
-        case LogFileKind::Directory: return root;
-        case LogFileKind::MissingBareName: return "commlog-state-test-missing.dat";
+        case LogFileKind::None:
+            return "";
+        case LogFileKind::Fresh:
+            return root + "/logs/comm.dat";
+        case LogFileKind::Directory:
+            return root;
+        case LogFileKind::MissingBareName:
+            return "commlog-state-test-missing.dat";
     }
     return "";
 }
@@ -95,8 +108,8 @@ std::string Driver::FileOf(const std::string& key) const {
 }
 
 bool Driver::Init(bool withSwitch, LogFileKind logFile, bool withOwner) {
-    platform::SetCommandLineForTest(
-        withSwitch ? std::vector<std::string>{"/usr/bin/host", "-NetTap"} : std::vector<std::string>{"/usr/bin/host"});
+    platform::SetCommandLineForTest(withSwitch ? std::vector<std::string>{"/usr/bin/host", "-NetTap"}
+                                               : std::vector<std::string>{"/usr/bin/host"});
     host_.config.values["LogFile"] = Variant(PathOf(logFile));
     const bool fresh = !module::frmComminfo;
     if (withOwner && !owner_) owner_ = new QWidget;
@@ -167,7 +180,9 @@ T* Driver::Control(const char* name) const {
     return control;
 }
 
-void Driver::Click(Button button) { QTest::mouseClick(Control<QPushButton>(ButtonName(button)), Qt::LeftButton); }
+void Driver::Click(Button button) {
+    QTest::mouseClick(Control<QPushButton>(ButtonName(button)), Qt::LeftButton);
+}
 
 void Driver::Jump(const std::string& text) {
     Control<QLineEdit>("moveto")->setText(QString::fromStdString(text));
@@ -178,10 +193,18 @@ void Driver::ToggleAutoRoll() { Control<QCheckBox>("atutoroll")->click(); }
 
 void Driver::Save(Answer answer) {
     switch (answer) {
-        case Answer::Cancel: dialogAnswer_.reset(); break;
-        case Answer::Blank: dialogAnswer_ = "   "; break;
-        case Answer::File: dialogAnswer_ = FileOf(kChosenFile); break;
-        case Answer::Directory: dialogAnswer_ = dir_.path().toStdString(); break;
+        case Answer::Cancel:
+            dialogAnswer_.reset();
+            break;
+        case Answer::Blank:
+            dialogAnswer_ = "   ";
+            break;
+        case Answer::File:
+            dialogAnswer_ = FileOf(kChosenFile);
+            break;
+        case Answer::Directory:
+            dialogAnswer_ = dir_.path().toStdString();
+            break;
     }
     QTest::mouseClick(Control<QPushButton>("savebtn"), Qt::LeftButton);
 }
@@ -215,7 +238,8 @@ View Driver::ReadView() const {
     RC_ASSERT(model->rowCount() == view.grid.rows - 1);
     for (int c = 0; c < view.grid.cols; ++c) {
         view.grid.Set(c, 0, Text(model->headerData(c, Qt::Horizontal, Qt::DisplayRole)));
-        for (int r = 1; r < view.grid.rows; ++r) view.grid.Set(c, r, Text(model->data(model->index(r - 1, c))));
+        for (int r = 1; r < view.grid.rows; ++r)
+            view.grid.Set(c, r, Text(model->data(model->index(r - 1, c))));
     }
     return view;
 }
@@ -226,7 +250,8 @@ void Driver::ExpectStore(const TfrmComminfo& form, const Model& model) const {
         const Entry& expected = model.records[static_cast<size_t>(i)];
         const PacketRecord* record = form.FRecords.At(i);
         RC_ASSERT((record == nullptr) == expected.empty);
-        if (record) RC_ASSERT(std::vector<uint8_t>(record->Data, record->Data + record->Size) == expected.bytes);
+        if (record)
+            RC_ASSERT(std::vector<uint8_t>(record->Data, record->Data + record->Size) == expected.bytes);
     }
     RC_ASSERT(form.FCurIndex == model.curIndex);
     RC_ASSERT(form.FMaxRecords == model.maxRecords);

@@ -19,7 +19,9 @@ std::string Counter(int32_t position, int32_t count, bool spaced) {
     return Dec(position) + (spaced ? " / " : "/") + Dec(count);
 }
 
-bool DialogMode(LogFileKind kind) { return kind == LogFileKind::None || kind == LogFileKind::MissingBareName; }
+bool DialogMode(LogFileKind kind) {
+    return kind == LogFileKind::None || kind == LogFileKind::MissingBareName;
+}
 
 }  // namespace
 
@@ -158,7 +160,8 @@ void Model::FillTable(const BodySpec& body, int32_t recordSize, int32_t bodyLeng
     const int cols = static_cast<int>(body.fields.size()) + 1;
     view.grid.Resize(cols, std::max(static_cast<int>(body.rows.size()) + 1, 9));
     view.grid.Set(0, 0, "No.");
-    for (size_t i = 0; i < body.fields.size(); ++i) view.grid.Set(static_cast<int>(i) + 1, 0, body.fields[i].name);
+    for (size_t i = 0; i < body.fields.size(); ++i)
+        view.grid.Set(static_cast<int>(i) + 1, 0, body.fields[i].name);
     for (size_t r = 0; r < body.rows.size(); ++r) {
         const int row = static_cast<int>(r) + 1;
         view.grid.Set(0, row, Dec(row));
@@ -240,10 +243,18 @@ void Model::ShowOtherBody(const Entry& source) {
 void Model::Click(Button button) {
     const auto count = static_cast<int32_t>(records.size());
     switch (button) {
-        case Button::Head: curIndex = 0; break;
-        case Button::Up: curIndex = std::max(curIndex - 1, 0); break;
-        case Button::Down: curIndex = std::min(curIndex + 1, count - 1); break;
-        case Button::Last: curIndex = count - 1; break;
+        case Button::Head:
+            curIndex = 0;
+            break;
+        case Button::Up:
+            curIndex = std::max(curIndex - 1, 0);
+            break;
+        case Button::Down:
+            curIndex = std::min(curIndex + 1, count - 1);
+            break;
+        case Button::Last:
+            curIndex = count - 1;
+            break;
         case Button::Clear:
             records.clear();
             view.grid.Clear();
@@ -312,9 +323,14 @@ void Model::Save(Answer answer) {
     }
     switch (answer) {
         case Answer::Cancel:
-        case Answer::Blank: return;
-        case Answer::Directory: messages.push_back({"*", "错误", 0x10}); return;
-        case Answer::File: SaveCurrent(); return;
+        case Answer::Blank:
+            return;
+        case Answer::Directory:
+            messages.push_back({"*", "错误", 0x10});
+            return;
+        case Answer::File:
+            SaveCurrent();
+            return;
     }
 }
 

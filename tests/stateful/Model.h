@@ -16,9 +16,9 @@ namespace stateful {
 
 // The value labels, in the order View::labels holds them.
 inline constexpr std::array<const char*, 15> kValueLabels = {
-    "typeedt",  "pbsedt",         "senderedt",  "functionedt", "proedt",
-    "livingedt", "langedt",       "lengthedt",  "retrun_codeedt", "ar_codeedt",
-    "edterrno", "edterrinfo",     "edtarnm",    "edtarno",     "lblsystemno"};
+    "typeedt",   "pbsedt",     "senderedt", "functionedt",    "proedt",
+    "livingedt", "langedt",    "lengthedt", "retrun_codeedt", "ar_codeedt",
+    "edterrno",  "edterrinfo", "edtarnm",   "edtarno",        "lblsystemno"};
 
 inline constexpr const char* kClipboardBefore = "clipboard before the sequence";
 

@@ -29,11 +29,12 @@ RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
         driver.ToggleAutoRoll();
     }
     driver.Expect(model);
-    rc::state::check(model, driver,
-                     rc::state::gen::execOneOfWithArgs<
-                         InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, ShowCmd, HideCmd, SetLogNumCmd, SetLogFileCmd,
-                         DeliverCmd, DeliverCmd, DeliverCmd, DeliverCmd, ClickCmd, ClickCmd, ClickCmd, ClickCmd,
-                         JumpCmd, AutoRollCmd, AutoRollCmd, SaveCmd, CopyCmd>());
+    rc::state::check(
+        model, driver,
+        rc::state::gen::execOneOfWithArgs<InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, ShowCmd, HideCmd,
+                                          SetLogNumCmd, SetLogFileCmd, DeliverCmd, DeliverCmd, DeliverCmd,
+                                          DeliverCmd, ClickCmd, ClickCmd, ClickCmd, ClickCmd, JumpCmd,
+                                          AutoRollCmd, AutoRollCmd, SaveCmd, CopyCmd>());
 }
 
 }  // namespace

@@ -92,9 +92,7 @@ int32_t ScriptedBodyUnpacker::GetFieldCount() {
     return open_ ? static_cast<int32_t>(body_.fields.size()) : 0;
 }
 
-int32_t ScriptedBodyUnpacker::GetRowCount() {
-    return open_ ? static_cast<int32_t>(body_.rows.size()) : 0;
-}
+int32_t ScriptedBodyUnpacker::GetRowCount() { return open_ ? static_cast<int32_t>(body_.rows.size()) : 0; }
 
 bool ScriptedBodyUnpacker::Eof() { return !open_ || row_ >= body_.rows.size(); }
 

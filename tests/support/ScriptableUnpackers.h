@@ -24,9 +24,9 @@ struct ScriptedField {
 struct ScriptedBody {
     std::vector<ScriptedField> fields;
     std::vector<std::vector<Variant>> rows;
-    Variant errorInfo;           // answered for "error_info"
+    Variant errorInfo;  // answered for "error_info"
     bool throwOnOpen = false;
-    int throwAtRow = -1;         // GetValue throws in this row (from 0)
+    int throwAtRow = -1;  // GetValue throws in this row (from 0)
 };
 
 struct ScriptedPacket {

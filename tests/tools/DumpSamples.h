@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "logformat/DumpFormat.h"
 #include "codec/PacketCodec.h"
+#include "logformat/DumpFormat.h"
 
 namespace samples {
 
@@ -18,8 +18,10 @@ using codec::FieldType;
 // named password, a harmless field named pass.
 inline codec::BizTable LoginTable() {
     codec::BizTable t;
-    t.fields = {{"fund_account", FieldType::Text}, {"Fund_Password", FieldType::Text},
-                {"password", FieldType::Raw},      {"pass", FieldType::Text},
+    t.fields = {{"fund_account", FieldType::Text},
+                {"Fund_Password", FieldType::Text},
+                {"password", FieldType::Raw},
+                {"pass", FieldType::Text},
                 {"amount", FieldType::Integer}};
     t.rows = {{"10001", "s3cret", std::string("\x01\x02\x03\x04", 4), "visible", "5"},
               {"10002", "hunter2", "", "x,y", "-7"}};
@@ -57,8 +59,10 @@ inline Bytes QueryPacket() {
     codec::Packet p;
     p.header.functionNo = 331101;
     codec::BizTable t;
-    t.fields = {{"fund_account", FieldType::Text}, {"client_name", FieldType::Text}, {"note", FieldType::Text}};
-    t.rows = {{"10001", "\xe5\xbc\xa0\xe4\xb8\x89", "ok"}, {"10003", "ab", std::string("\x1b[2J\xc2\x9b", 6)}};
+    t.fields = {
+        {"fund_account", FieldType::Text}, {"client_name", FieldType::Text}, {"note", FieldType::Text}};
+    t.rows = {{"10001", "\xe5\xbc\xa0\xe4\xb8\x89", "ok"},
+              {"10003", "ab", std::string("\x1b[2J\xc2\x9b", 6)}};
     p.body = codec::EncodeBody(t, codec::BodyFormat::Biz2);
     return codec::EncodePacket(p);
 }

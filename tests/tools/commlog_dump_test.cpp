@@ -129,7 +129,8 @@ TEST_F(CommlogDumpTest, JsonHasEveryEntryDecodedAndValid) {
 TEST_F(CommlogDumpTest, SecretsAreMaskedUnlessAskedFor) {
     const std::string path = Sample();
     const auto masked = JsonLines(RunTool({"--format=json", QString::fromStdString(path)}).out);
-    const auto shown = JsonLines(RunTool({"--format=json", "--show-secrets", QString::fromStdString(path)}).out);
+    const auto shown =
+        JsonLines(RunTool({"--format=json", "--show-secrets", QString::fromStdString(path)}).out);
     ASSERT_EQ(masked.size(), 3u);
     ASSERT_EQ(shown.size(), 3u);
     // The raw field named password shows its length either way.
@@ -177,8 +178,8 @@ TEST_F(CommlogDumpTest, TextShowsABlockPerEntry) {
 }
 
 TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
-    const std::string path = samples::WriteFile(
-        dir, "small.dat", samples::Dump({samples::FilePacket(), {0xAA, 0xBB, 0xCC}}));
+    const std::string path =
+        samples::WriteFile(dir, "small.dat", samples::Dump({samples::FilePacket(), {0xAA, 0xBB, 0xCC}}));
     const Result r = RunTool({"--format", "csv", "--hex", QString::fromStdString(path)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string fileHex = [] {
@@ -191,13 +192,13 @@ TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
         return hex;
     }();
     const std::string n = std::to_string(samples::FilePacket().size());
-    EXPECT_EQ(Lines(r.out),
-              (std::vector<std::string>{
-                  "file,entry,offset,length,function,decoded,body,row,field,value",
-                  path + ",0,0," + n + ",9999,true,body,1,FileSize,5",
-                  path + ",0,0," + n + ",9999,true,bytes,,," + fileHex,
-                  path + ",1," + std::to_string(5 + samples::FilePacket().size()) + ",3,,false,bytes,,,aabbcc",
-              }));
+    EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
+                                "file,entry,offset,length,function,decoded,body,row,field,value",
+                                path + ",0,0," + n + ",9999,true,body,1,FileSize,5",
+                                path + ",0,0," + n + ",9999,true,bytes,,," + fileHex,
+                                path + ",1," + std::to_string(5 + samples::FilePacket().size()) +
+                                    ",3,,false,bytes,,,aabbcc",
+                            }));
 }
 
 struct Malformed {
@@ -211,10 +212,14 @@ TEST_F(CommlogDumpTest, MalformedFilesPrintCompleteEntriesThenTheFault) {
     const std::string at = "entry 1 at offset " + std::to_string(good.size()) + ": ";
     const Malformed cases[] = {
         {"bad tag", {0x05, 0, 0, 0, 1, 0}, "tag 0x05, expected 0x04"},
-        {"past the end", {0x04, 0, 0, 1, 0x2C, 1, 2, 3}, "length 300 runs past the end of the file (3 bytes left)"},
+        {"past the end",
+         {0x04, 0, 0, 1, 0x2C, 1, 2, 3},
+         "length 300 runs past the end of the file (3 bytes left)"},
         {"torn header", {0x04, 0, 0}, "torn header (3 of 5 bytes)"},
         // A file may hold any length it has the bytes for.
-        {"longer than the file", {0x04, 0xFF, 0xFF, 0xFF, 0xFF}, "length 4294967295 runs past the end of the file (0 bytes left)"},
+        {"longer than the file",
+         {0x04, 0xFF, 0xFF, 0xFF, 0xFF},
+         "length 4294967295 runs past the end of the file (0 bytes left)"},
     };
     for (const Malformed& c : cases) {
         samples::Bytes bytes = good;
@@ -232,7 +237,8 @@ TEST_F(CommlogDumpTest, MalformedFilesPrintCompleteEntriesThenTheFault) {
 TEST_F(CommlogDumpTest, StandardInputIsReadAsAStream) {
     const std::string path = Sample();
     const std::string fromFile = RunTool({"--format", "csv", QString::fromStdString(path)}).out;
-    const samples::Bytes good = samples::Dump({samples::LoginPacket(), samples::FilePacket(), {0xAA, 0xBB, 0xCC}});
+    const samples::Bytes good =
+        samples::Dump({samples::LoginPacket(), samples::FilePacket(), {0xAA, 0xBB, 0xCC}});
     const Result piped = RunTool({"--format", "csv", "-"}, good);
     EXPECT_EQ(piped.exitCode, 0) << piped.err;
     std::string expected = fromFile;
@@ -285,7 +291,8 @@ TEST_F(CommlogDumpTest, StandardInputShowsEachEntryAsItArrives) {
 TEST_F(CommlogDumpTest, EveryFileIsReadAndAnyFailureSetsTheStatus) {
     const std::string good = samples::WriteFile(dir, "good.dat", samples::Dump({samples::FilePacket()}));
     const std::string missing = dir.filePath("missing.dat").toStdString();
-    const Result r = RunTool({"--format", "json", QString::fromStdString(missing), QString::fromStdString(good)});
+    const Result r =
+        RunTool({"--format", "json", QString::fromStdString(missing), QString::fromStdString(good)});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "commlog-dump: cannot open " + missing + ": No such file or directory\n");
     const auto entries = JsonLines(r.out);
@@ -373,7 +380,8 @@ TEST(Versions, EveryProgramPrintsTheProjectVersion) {
         process.start(dir + "/" + program, {"--version"});
         ASSERT_TRUE(process.waitForFinished(30000)) << program;
         EXPECT_EQ(process.exitCode(), 0) << program;
-        EXPECT_EQ(process.readAllStandardOutput().toStdString(), std::string(program) + " " + COMMLOG_VERSION "\n");
+        EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+                  std::string(program) + " " + COMMLOG_VERSION "\n");
     }
 }
 

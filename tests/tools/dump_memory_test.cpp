@@ -23,7 +23,8 @@ constexpr long kSlackKib = 24 * 1024;
 
 std::string Tool() {
     const char* binDir = std::getenv("COMMLOG_BIN_DIR");
-    return (binDir ? std::string(binDir) : QCoreApplication::applicationDirPath().toStdString()) + "/commlog-dump";
+    return (binDir ? std::string(binDir) : QCoreApplication::applicationDirPath().toStdString()) +
+           "/commlog-dump";
 }
 
 // Runs commlog-dump with its output to /dev/null: the exit status and its

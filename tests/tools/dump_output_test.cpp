@@ -25,7 +25,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class DumpOutputTest : public ::testing::Test {
 protected:
-    void SetUp() override { path = samples::WriteFile(dir, "mixed.dat", samples::Dump(samples::MixedPackets())); }
+    void SetUp() override {
+        path = samples::WriteFile(dir, "mixed.dat", samples::Dump(samples::MixedPackets()));
+    }
 
     Result Run(std::vector<std::string> args, dumptool::Terminal terminal = {}) {
         args.push_back(path);
@@ -68,16 +70,16 @@ TEST_F(DumpOutputTest, FiltersPickTheEntriesThatPassEveryOne) {
         {{"--function", "100,10?"}, {}},  // lengths differ: no match
         {{"--field", "fund_account=10001"}, {0, 3}},
         {{"--field", "FUND_ACCOUNT=10003"}, {3, 4}},  // a later row counts too
-        {{"--field", "fund_account=1000"}, {}},        // exact values only
-        {{"--field", "Fund_Password=s3cret"}, {}},     // masked: never matches
+        {{"--field", "fund_account=1000"}, {}},       // exact values only
+        {{"--field", "Fund_Password=s3cret"}, {}},    // masked: never matches
         {{"--field", "Fund_Password=s3cret", "--show-secrets"}, {0}},
         {{"--field", "QUERYPWD=q1", "--show-secrets"}, {0}},  // the other body
         {{"--field", "fund_account=10001", "--field", "client_name=\xe5\xbc\xa0\xe4\xb8\x89"}, {3}},
         {{"--field", "password=4"}, {0}},  // a raw field: its length, never masked
         {{"--grep", "\xe5\xbc\xa0"}, {3}},
-        {{"--grep", "grp#1"}, {0}},        // a header value
-        {{"--grep", "s3cret"}, {}},        // masked as printed
-        {{"--grep", "\\x1b[2J"}, {3}},     // as printed: escaped
+        {{"--grep", "grp#1"}, {0}},     // a header value
+        {{"--grep", "s3cret"}, {}},     // masked as printed
+        {{"--grep", "\\x1b[2J"}, {3}},  // as printed: escaped
         {{"--entries", "1-3"}, {1, 2, 3}},
         {{"--entries", "3"}, {3}},
         {{"--entries", "3-"}, {3, 4}},
@@ -112,7 +114,8 @@ TEST_F(DumpOutputTest, MalformedFiltersAreUsageErrorsNamingTheOption) {
         {{"--entries", "x"}, "--entries: expected A-B, A, A- or -B with A <= B, not 'x'"},
         {{"--entries", "-"}, "--entries: expected A-B, A, A- or -B with A <= B, not '-'"},
         {{"--function", "33a1"},
-         "--function: '33a1' is not a list of function numbers (digits, ? for one digit, separated by , or ;)"},
+         "--function: '33a1' is not a list of function numbers (digits, ? for one digit, separated by , or "
+         ";)"},
         {{"--function", ",;"}, "--function: no function number in ',;'"},
         {{"--count", "--stats"}, "--count and --stats exclude each other"},
     };
@@ -127,25 +130,31 @@ TEST_F(DumpOutputTest, MalformedFiltersAreUsageErrorsNamingTheOption) {
 TEST_F(DumpOutputTest, ListHasALinePerPacketCutToTheTerminal) {
     const Result r = Run({"--format", "list"});
     EXPECT_EQ(r.status, 0) << r.err;
+    // Lines cut in two are one expected line each.
+    // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::vector<std::string> expected = {
         "file " + path,
         "   entry      offset    length    function  dir    error   rows  summary",
-        "       0           0       255      331100  resp      -1      2  fund_account=10001 Fund_Password=****** "  // NOLINT(bugprone-suspicious-missing-comma)
+        "       0           0       255      331100  resp      -1      2  fund_account=10001 "
+        "Fund_Password=****** "
         "password=4 pass=visible amount=5",
         "       1         260        59        9999  req        0      1  FileSize=5",
-        "       2         324         3           -  -          -      -  not decoded: the packet does not decode",
+        "       2         324         3           -  -          -      -  not decoded: the packet does not "
+        "decode",
         "       3         332       124      331101  req        0      2  fund_account=10001 "
         "client_name=\xe5\xbc\xa0\xe4\xb8\x89 note=ok",
         "       4         461       103        1005  resp       0      1  fund_account=10003 price=12.5",
     };
+    // NOLINTEND(bugprone-suspicious-missing-comma)
     EXPECT_EQ(Lines(r.out), expected);
 
     // 99 columns end inside the Chinese name's second character (two
     // columns each): the cut keeps whole characters only.
     const auto cut = Lines(Run({"--format", "list"}, {99}).out);
     ASSERT_EQ(cut.size(), expected.size());
-    EXPECT_EQ(cut[5], "       3         332       124      331101  req        0      2  fund_account=10001 "
-                      "client_name=\xe5\xbc\xa0");
+    EXPECT_EQ(cut[5],
+              "       3         332       124      331101  req        0      2  fund_account=10001 "
+              "client_name=\xe5\xbc\xa0");
     EXPECT_EQ(cut[6], expected[6]);
 }
 
@@ -161,10 +170,11 @@ TEST_F(DumpOutputTest, StatsPerFunctionInEveryFormat) {
               "function,packets,bytes,requests,responses,errors\n"
               "331101,1,124,1,0,0\n"
               ",1,3,0,0,1\n");
-    EXPECT_EQ(Run({"--stats", "--format", "json", "--entries", "-2"}).out,
-              "{\"function\":9999,\"packets\":1,\"bytes\":59,\"requests\":1,\"responses\":0,\"errors\":0}\n"
-              "{\"function\":331100,\"packets\":1,\"bytes\":255,\"requests\":0,\"responses\":1,\"errors\":1}\n"
-              "{\"function\":null,\"packets\":1,\"bytes\":3,\"requests\":0,\"responses\":0,\"errors\":1}\n");
+    EXPECT_EQ(
+        Run({"--stats", "--format", "json", "--entries", "-2"}).out,
+        "{\"function\":9999,\"packets\":1,\"bytes\":59,\"requests\":1,\"responses\":0,\"errors\":0}\n"
+        "{\"function\":331100,\"packets\":1,\"bytes\":255,\"requests\":0,\"responses\":1,\"errors\":1}\n"
+        "{\"function\":null,\"packets\":1,\"bytes\":3,\"requests\":0,\"responses\":0,\"errors\":1}\n");
 }
 
 TEST_F(DumpOutputTest, CsvHasFixedColumnsOnEveryLine) {
@@ -185,16 +195,17 @@ TEST_F(DumpOutputTest, CsvHasFixedColumnsOnEveryLine) {
     EXPECT_EQ(login[9], path + ",0,0,255,331100,true,body,2,pass,\"x,y\"");
     EXPECT_EQ(login[11], path + ",0,0,255,331100,true,otherBody,1,QUERYPWD,******");
 
-    EXPECT_EQ(Lines(Run({"--format", "csv-header", "--entries", "0-2"}).out),
-              (std::vector<std::string>{
-                  "file,entry,offset,length,decoded,note,FunctionNo,SenderMark,ReturnCode,PacketMark,"
-                  "IsResponse,Priority,Language,LivingTime,ErrorNo,ErrorInfo,ARInfo,SystemNo,"
-                  "HeaderLength,BizLength,bodyRows,otherBodyRows,hex",
-                  path + ",0,0,255,true,,331100,-7,1,2,true,200,3,30,-1,\"say \"\"hi\"\"\\x0a\\x01\\xff\\x00\","
-                         "grp#12,4,68,157,2,1,",
-                  path + ",1,260,59,true,,9999,0,0,0,false,0,0,0,0,,,0,50,5,1,,",
-                  path + ",2,324,3,false,the packet does not decode,,,,,,,,,,,,,,,,,aabbcc",
-              }));
+    EXPECT_EQ(
+        Lines(Run({"--format", "csv-header", "--entries", "0-2"}).out),
+        (std::vector<std::string>{
+            "file,entry,offset,length,decoded,note,FunctionNo,SenderMark,ReturnCode,PacketMark,"
+            "IsResponse,Priority,Language,LivingTime,ErrorNo,ErrorInfo,ARInfo,SystemNo,"
+            "HeaderLength,BizLength,bodyRows,otherBodyRows,hex",
+            path + ",0,0,255,true,,331100,-7,1,2,true,200,3,30,-1,\"say \"\"hi\"\"\\x0a\\x01\\xff\\x00\","
+                   "grp#12,4,68,157,2,1,",
+            path + ",1,260,59,true,,9999,0,0,0,false,0,0,0,0,,,0,50,5,1,,",
+            path + ",2,324,3,false,the packet does not decode,,,,,,,,,,,,,,,,,aabbcc",
+        }));
 }
 
 // Control characters from a hostile packet never reach the output raw: C0,

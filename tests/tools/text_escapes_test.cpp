@@ -16,15 +16,17 @@ TEST(JsonStringTest, EscapesWhatJsonRequiresAndReplacesBrokenUtf8) {
         {"q\"b\\s/", "\"q\\\"b\\\\s/\""},
         {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
         {std::string("\x00\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
-        {"\xe5\xaf\x86\xe7\xa0\x81", "\"\xe5\xaf\x86\xe7\xa0\x81\""},    // valid UTF-8 kept
-        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},                    // four-byte form kept
-        {"a\xff" "b", "\"a\\ufffdb\""},                                  // stray byte
-        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                              // overlong
-        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},                   // surrogate
-        {"\xe5\xaf", "\"\\ufffd\\ufffd\""},                              // cut short at the end
-        {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},        // above U+10FFFF
-        {"\xc2\x85\xc2\x9f\xc2\xa0", "\"\\u0085\\u009f\xc2\xa0\""},      // C1 controls; U+00A0 kept
-        {"\x9b", "\"\\ufffd\""},                                         // a lone CSI byte
+        {"\xe5\xaf\x86\xe7\xa0\x81", "\"\xe5\xaf\x86\xe7\xa0\x81\""},  // valid UTF-8 kept
+        {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},                  // four-byte form kept
+        {"a\xff"
+         "b",
+         "\"a\\ufffdb\""},                                           // stray byte
+        {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                          // overlong
+        {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},               // surrogate
+        {"\xe5\xaf", "\"\\ufffd\\ufffd\""},                          // cut short at the end
+        {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},    // above U+10FFFF
+        {"\xc2\x85\xc2\x9f\xc2\xa0", "\"\\u0085\\u009f\xc2\xa0\""},  // C1 controls; U+00A0 kept
+        {"\x9b", "\"\\ufffd\""},                                     // a lone CSI byte
     };
     for (const auto& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
 }
@@ -49,9 +51,12 @@ TEST(PrintableTextTest, EscapesEveryControlCharacter) {
         {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
         {"\xe5\xaf\x86", "\xe5\xaf\x86"},                                  // Chinese kept
         {"\xc2\x85|\xc2\x9b|\xc2\xa0", "\\xc2\\x85|\\xc2\\x9b|\xc2\xa0"},  // C1 as UTF-8; U+00A0 kept
-        {"\x9b" "1m|\x80|\xff", "\\x9b" "1m|\\x80|\\xff"},                // lone bytes, C1 ones included
-        {"\xe5\xaf|\xc0\xaf", "\\xe5\\xaf|\\xc0\\xaf"},                   // cut short, overlong
-        {"\xe2\x80\x9b", "\xe2\x80\x9b"},                                  // 0x9B inside a character
+        {"\x9b"
+         "1m|\x80|\xff",
+         "\\x9b"
+         "1m|\\x80|\\xff"},                              // lone bytes, C1 ones included
+        {"\xe5\xaf|\xc0\xaf", "\\xe5\\xaf|\\xc0\\xaf"},  // cut short, overlong
+        {"\xe2\x80\x9b", "\xe2\x80\x9b"},                // 0x9B inside a character
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PrintableText(c.in), c.out) << c.in;
@@ -64,8 +69,14 @@ TEST(DisplayWidthTest, CountsTerminalColumns) {
     EXPECT_EQ(DisplayWidth("\xe5\xbc\xa0\xe4\xb8\x89"), 4u);  // two wide characters
     EXPECT_EQ(DisplayWidth("e\xcc\x81"), 1u);                 // e and a combining accent
     EXPECT_EQ(DisplayWidth("a\xff"), 2u);                     // a stray byte takes one
-    EXPECT_EQ(PrefixOfWidth("a\xe5\xbc\xa0" "b", 2), 1u);     // never half a character
-    EXPECT_EQ(PrefixOfWidth("a\xe5\xbc\xa0" "b", 3), 4u);
+    EXPECT_EQ(PrefixOfWidth("a\xe5\xbc\xa0"
+                            "b",
+                            2),
+              1u);  // never half a character
+    EXPECT_EQ(PrefixOfWidth("a\xe5\xbc\xa0"
+                            "b",
+                            3),
+              4u);
     EXPECT_EQ(PrefixOfWidth("ab", 9), 2u);
 }
 
@@ -110,8 +121,9 @@ TEST(ParseEntryRangeTest, BoundsAndMalformedRanges) {
         const char* text;
         std::optional<std::pair<uint64_t, uint64_t>> range;
     } cases[] = {
-        {"3-7", {{3, 7}}}, {"5", {{5, 5}}}, {"5-", {{5, UINT64_MAX}}}, {"-4", {{0, 4}}}, {"2-2", {{2, 2}}},
-        {"5-2", std::nullopt}, {"-", std::nullopt}, {"", std::nullopt}, {"a", std::nullopt},
+        {"3-7", {{3, 7}}},       {"5", {{5, 5}}},      {"5-", {{5, UINT64_MAX}}},
+        {"-4", {{0, 4}}},        {"2-2", {{2, 2}}},    {"5-2", std::nullopt},
+        {"-", std::nullopt},     {"", std::nullopt},   {"a", std::nullopt},
         {"1-2-3", std::nullopt}, {"+1", std::nullopt}, {"99999999999999999999", std::nullopt},
     };
     for (const auto& c : cases) {
