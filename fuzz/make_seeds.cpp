@@ -3,6 +3,7 @@
 // Seeds are kept small; libFuzzer grows its own corpus from them.
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
         for (const Bytes& packet : {codec::EncodePacket(request), codec::EncodePacket(response),
                                     codec::EncodeFileDataPacket({}, Bytes{1, 2, 3}), Bytes{0xAA, 0x9B}})
             logformat::AppendEntry(dump, packet.data(), static_cast<uint32_t>(packet.size()));
-        for (uint8_t options : {0x00, 0x19, 0x2A, 0x43, 0x84, 0xB1}) {
+        for (const uint8_t options : std::initializer_list<uint8_t>{0x00, 0x19, 0x2A, 0x43, 0x84, 0xB1}) {
             dump[0] = options;
             Write(tool, "dump_" + std::to_string(options), dump);
         }
