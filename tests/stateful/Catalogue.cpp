@@ -4,10 +4,10 @@ namespace stateful {
 
 namespace {
 
-enum BodyId { kFull, kNoRows, kLong, kThrowOnOpen, kThrowInRow, kWide };
+enum BodyId { kFull, kNoRows, kLong, kThrowOnOpen, kThrowInRow, kWide, kTall, kVeryWide };
 
 std::vector<BodySpec> MakeBodies() {
-    std::vector<BodySpec> bodies(6);
+    std::vector<BodySpec> bodies(8);
     bodies[kFull].fields = {{"client_id"},     {"password", 'S', 0, true}, {"Fund_Password", 'S', 0, true},
                             {"note", 'R', 12}, {"bk_password", 'R', 7},    {""},
                             {"password_x"}};
@@ -27,6 +27,14 @@ std::vector<BodySpec> MakeBodies() {
     for (int i = 0; i < 15; ++i) bodies[kWide].fields.push_back({"f" + std::to_string(i)});
     bodies[kWide].rows.emplace_back();
     for (int i = 0; i < 15; ++i) bodies[kWide].rows[0].push_back("v" + std::to_string(i));
+    // Tall then very wide asks for both at once if the grid is not reshaped in one step.
+    bodies[kTall].fields = {{"n"}};
+    for (int i = 1; i <= 300; ++i) bodies[kTall].rows.push_back({std::to_string(i)});
+    bodies[kVeryWide].rows.emplace_back();
+    for (int i = 0; i < 300; ++i) {
+        bodies[kVeryWide].fields.push_back({"c" + std::to_string(i)});
+        bodies[kVeryWide].rows[0].push_back(std::to_string(i));
+    }
     return bodies;
 }
 
@@ -95,6 +103,13 @@ std::vector<PacketSpec> MakePackets() {
     p = Header(700, "q#r", "q", "r");
     p.body = kLong, p.bodyFirstByte = 'F';
     p.other = kWide, p.otherFirstByte = '&';
+    packets.push_back(p);
+    // 300 rows of one field; one row of 300 fields.
+    p = Header(800, "t#1", "t", "1");
+    p.body = kTall, p.bodyFirstByte = 'G';
+    packets.push_back(p);
+    p = Header(801, "w#1", "w", "1");
+    p.body = kVeryWide, p.bodyFirstByte = '\'';
     packets.push_back(p);
     return packets;
 }

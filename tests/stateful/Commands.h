@@ -23,8 +23,9 @@ struct Step : Command {
     void run(const Model& before, Driver& driver) const override {
         Model after = before;
         apply(after);
+        driver.BeginCommand();
         static_cast<const Derived&>(*this).Act(before, driver);
-        driver.Expect(after);
+        driver.Expect(after, before);
     }
 };
 
@@ -201,29 +202,109 @@ struct SaveCmd : Step<SaveCmd> {
     }
 };
 
-// Selects grid rows and presses C with Ctrl, or with another combination.
-struct CopyCmd : Step<CopyCmd> {
+// Selects grid rows, or nothing (top 0, or past the grid).
+struct SelectCmd : Step<SelectCmd> {
     int top = *rc::gen::inRange(0, 14);
     int span = *rc::gen::inRange(0, 4);
-    Qt::KeyboardModifiers mods =
-        *rc::gen::weightedElement<Qt::KeyboardModifiers>({{6, Qt::ControlModifier},
-                                                          {1, Qt::ControlModifier | Qt::ShiftModifier},
-                                                          {1, Qt::ControlModifier | Qt::AltModifier},
-                                                          {1, Qt::NoModifier}});
 
-    // Grid rows 1 to rows - 1 hold data; top 0 selects nothing.
+    // Grid rows 1 to rows - 1 hold data.
     std::optional<std::pair<int, int>> Rows(const Model& m) const {
         const int last = m.view.grid.rows - 1;
         if (top == 0 || top > last) return std::nullopt;
         return std::pair{top, std::min(top + span, last)};
     }
     void checkPreconditions(const Model& m) const override { RequireVisible(m); }
-    void apply(Model& m) const override { m.Copy(Rows(m), mods == Qt::ControlModifier); }
-    void Act(const Model& before, Driver& d) const { d.Copy(Rows(before), mods); }
+    void apply(Model& m) const override { m.Select(Rows(m)); }
+    void Act(const Model& before, Driver& d) const { d.Select(Rows(before)); }
     void show(std::ostream& os) const override {
-        os << "select rows " << top << ".." << top + span << ", press C"
-           << (mods & Qt::ControlModifier ? " +Ctrl" : "") << (mods & Qt::ShiftModifier ? " +Shift" : "")
-           << (mods & Qt::AltModifier ? " +Alt" : "");
+        if (top == 0) {
+            os << "select nothing";
+        } else {
+            os << "select rows " << top << ".." << top + span;
+        }
+    }
+};
+
+// Drags a column header to another place; positions wrap to the grid.
+struct MoveColumnCmd : Step<MoveColumnCmd> {
+    int from = *rc::gen::inRange(0, 16);
+    int to = *rc::gen::inRange(0, 16);
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.MoveColumn(from % m.view.grid.cols, to % m.view.grid.cols); }
+    void Act(const Model& before, Driver& d) const {
+        d.MoveColumn(from % before.view.grid.cols, to % before.view.grid.cols);
+    }
+    void show(std::ostream& os) const override {
+        os << "move column " << from << " to " << to << " (mod columns)";
+    }
+};
+
+// Presses C in the grid with Ctrl, or with another combination.
+struct CopyCmd : Step<CopyCmd> {
+    Qt::KeyboardModifiers mods =
+        *rc::gen::weightedElement<Qt::KeyboardModifiers>({{6, Qt::ControlModifier},
+                                                          {1, Qt::ControlModifier | Qt::ShiftModifier},
+                                                          {1, Qt::ControlModifier | Qt::AltModifier},
+                                                          {1, Qt::NoModifier}});
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.Copy(mods == Qt::ControlModifier); }
+    void Act(const Model&, Driver& d) const { d.Copy(mods); }
+    void show(std::ostream& os) const override {
+        os << "press C" << (mods & Qt::ControlModifier ? " +Ctrl" : "")
+           << (mods & Qt::ShiftModifier ? " +Shift" : "") << (mods & Qt::AltModifier ? " +Alt" : "");
+    }
+};
+
+// The host tears the window down while a box or the save dialog is open,
+// with Uninit or by deleting the owner, from the modal's event loop. An
+// action that opens no modal tears nothing down.
+struct TearDownUnderModalCmd : Step<TearDownUnderModalCmd> {
+    bool deleteOwner = *rc::gen::arbitrary<bool>();
+    bool realBox = *rc::gen::arbitrary<bool>();
+    bool save = *rc::gen::arbitrary<bool>();  // or a packet whose showing may fail
+    Answer answer = *rc::gen::element(Answer::File, Answer::Cancel, Answer::Directory);
+    int spec = *rc::gen::inRange<int>(0, static_cast<int>(Packets().size()));
+
+    bool DeletesOwner(const Model& m) const { return deleteOwner && m.owned; }
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override {
+        Model trial = m;
+        const size_t boxes = trial.messages.size();
+        if (save && trial.DialogMode()) {
+            m.Uninit();  // gone while the dialog was open: nothing is saved
+            return;
+        }
+        if (save) {
+            trial.Save(answer);
+        } else {
+            trial.Deliver(Entry{PacketBytes(spec), spec, false},
+                          static_cast<int32_t>(PacketBytes(spec).size()));
+        }
+        if (trial.messages.size() > boxes) {
+            trial.messages.resize(boxes + 1);
+            trial.Uninit();
+        }
+        m = trial;
+    }
+    void Act(const Model& before, Driver& d) const {
+        d.TearDownInNextModal(DeletesOwner(before) ? Driver::TearDown::DeleteOwner : Driver::TearDown::Uninit,
+                              realBox);
+        if (save) {
+            d.Save(answer);
+        } else {
+            d.Deliver(PacketBytes(spec), static_cast<int32_t>(PacketBytes(spec).size()), false);
+        }
+        d.Disarm();
+    }
+    void show(std::ostream& os) const override {
+        os << (deleteOwner ? "delete the owner (else Uninit)" : "Uninit") << " while "
+           << (realBox ? "a real box" : "a box") << " or the dialog is open, during ";
+        if (save) {
+            const char* names[] = {"cancel", "blank name", "a file", "a directory"};
+            os << "click savebtn (dialog answers " << names[static_cast<int>(answer)] << ")";
+        } else {
+            os << "deliver packet #" << spec;
+        }
     }
 };
 

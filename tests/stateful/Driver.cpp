@@ -12,8 +12,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "cominfo/RecordStore.h"
 #include "module/Module.h"
@@ -25,13 +28,22 @@ namespace stateful {
 namespace {
 
 // Answers the save dialog with what the driver was told to answer.
+// The hook runs while the dialog is open; it may free the window and this
+// dialog with it, so nothing of this is touched after it.
 class AnsweredDialog final : public platform::SaveDialog {
 public:
-    explicit AnsweredDialog(const std::optional<std::string>& answer) : answer_(answer) {}
-    std::optional<std::string> Execute() override { return answer_; }
+    AnsweredDialog(const std::optional<std::string>& answer, std::function<void()> whileOpen)
+        : answer_(answer), whileOpen_(std::move(whileOpen)) {}
+    std::optional<std::string> Execute() override {
+        std::optional<std::string> answer = answer_;
+        std::function<void()> whileOpen = whileOpen_;
+        whileOpen();
+        return answer;
+    }
 
 private:
     const std::optional<std::string>& answer_;
+    std::function<void()> whileOpen_;
 };
 
 const char* ButtonName(Button button) {
@@ -75,7 +87,7 @@ std::vector<std::string> Lines(const std::vector<fake::Message>& shown) {
 
 }  // namespace
 
-Driver::Driver() {
+Driver::Driver() : previousSink_(platform::SetMessageSink(this)) {
     platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
     host_.pool.factory = [this](std::string_view name) { return script_.Make(name); };
     Register(script_);
@@ -86,6 +98,41 @@ Driver::~Driver() {
     module::Uninit();
     delete owner_;
     platform::SetCommandLineForTest(std::nullopt);
+    platform::SetMessageSink(previousSink_);
+}
+
+void Driver::TearDownInNextModal(TearDown how, bool realBox) {
+    realBox_ = realBox;
+    if (how == TearDown::Uninit) {
+        teardown_ = [] { module::Uninit(); };
+    } else {
+        teardown_ = [this] { delete owner_; };
+    }
+}
+
+void Driver::OnModal() {
+    if (!teardown_) return;
+    std::function<void()> teardown = std::exchange(teardown_, nullptr);
+    teardown();
+}
+
+void Driver::Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) {
+    shown_.push_back({text, caption, flags});
+    if (!teardown_ || !realBox_) {
+        OnModal();
+        return;
+    }
+    // The real box, with the teardown from a timer in its event loop; should
+    // the box outlive its window, it is closed after a while and the
+    // sequence fails.
+    std::function<void()> teardown = std::exchange(teardown_, nullptr);
+    QTimer::singleShot(0, qApp, teardown);
+    QTimer::singleShot(3000, qApp, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    platform::MessageSink* self = platform::SetMessageSink(nullptr);
+    platform::ShowMessage(owner, text, caption, flags);
+    platform::SetMessageSink(self);
 }
 
 std::string Driver::PathOf(LogFileKind kind) const {
@@ -114,8 +161,17 @@ bool Driver::Init(bool withSwitch, LogFileKind logFile, bool withOwner) {
     const bool fresh = !module::frmComminfo;
     if (withOwner && !owner_) owner_ = new QWidget;
     const bool ok = module::Init(withOwner ? owner_.data() : nullptr, &host_);
-    if (fresh && module::frmComminfo)
-        module::frmComminfo->SaveDialog1 = std::make_unique<AnsweredDialog>(dialogAnswer_);
+    if (fresh && module::frmComminfo) {
+        module::frmComminfo->SaveDialog1 =
+            std::make_unique<AnsweredDialog>(dialogAnswer_, [this] { OnModal(); });
+        // Every new shape of the grid is a reset of its model.
+        QAbstractItemModel* model = Control<QTableView>("StringGrid1")->model();
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [this, model] {
+            const auto cells =
+                static_cast<size_t>(model->rowCount() + 1) * static_cast<size_t>(model->columnCount());
+            largestTable_ = std::max(largestTable_, cells);
+        });
+    }
     platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
     return ok;
 }
@@ -209,7 +265,7 @@ void Driver::Save(Answer answer) {
     QTest::mouseClick(Control<QPushButton>("savebtn"), Qt::LeftButton);
 }
 
-void Driver::Copy(std::optional<std::pair<int, int>> rows, Qt::KeyboardModifiers mods) {
+void Driver::Select(std::optional<std::pair<int, int>> rows) {
     auto* grid = Control<QTableView>("StringGrid1");
     QAbstractItemModel* model = grid->model();
     grid->selectionModel()->clearSelection();
@@ -219,7 +275,14 @@ void Driver::Copy(std::optional<std::pair<int, int>> rows, Qt::KeyboardModifiers
                                    model->index(rows->second - 1, model->columnCount() - 1));
         grid->selectionModel()->select(range, QItemSelectionModel::ClearAndSelect);
     }
-    QTest::keyClick(grid, Qt::Key_C, mods);
+}
+
+void Driver::MoveColumn(int from, int to) {
+    Control<QTableView>("StringGrid1")->horizontalHeader()->moveSection(from, to);
+}
+
+void Driver::Copy(Qt::KeyboardModifiers mods) {
+    QTest::keyClick(Control<QTableView>("StringGrid1"), Qt::Key_C, mods);
 }
 
 View Driver::ReadView() const {
@@ -258,8 +321,10 @@ void Driver::ExpectStore(const TfrmComminfo& form, const Model& model) const {
     RC_ASSERT(form.FLogEnabled == model.logEnabled);
 }
 
-void Driver::Expect(const Model& model) const {
+void Driver::Expect(const Model& model, const Model& before) const {
     RC_ASSERT((Window() != nullptr) == model.bound);
+    const auto cells = [](const Model& m) { return m.view.grid.cells.size(); };
+    RC_ASSERT(largestTable_ <= std::max(cells(before), cells(model)));
     RC_ASSERT((module::frmComminfo != nullptr) == model.bound);
     if (model.bound) {
         ExpectStore(*module::frmComminfo, model);
@@ -274,7 +339,7 @@ void Driver::Expect(const Model& model) const {
         RC_ASSERT(view.grid.cells == model.view.grid.cells);
     }
     RC_ASSERT(QGuiApplication::clipboard()->text().toStdString() == model.clipboard);
-    RC_ASSERT(Lines(messages_.messages) == Lines(messages_.messages, model.messages));
+    RC_ASSERT(Lines(shown_) == Lines(shown_, model.messages));
     for (const auto& [key, bytes] : model.files) {
         QFile file(QString::fromStdString(FileOf(key)));
         RC_ASSERT(file.open(QIODevice::ReadOnly));

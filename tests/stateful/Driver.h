@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "stateful/Model.h"
 #include "support/FakeHost.h"
 #include "support/RecordingMessageSink.h"
@@ -19,10 +21,13 @@ class TfrmComminfo;
 
 namespace stateful {
 
-class Driver {
+// Also the message-box sink: boxes are recorded, and a teardown armed with
+// TearDownInNextModal runs inside the next box or save dialog, as a host's
+// timer or socket would while the modal's own event loop runs.
+class Driver final : public platform::MessageSink {
 public:
     Driver();
-    ~Driver();
+    ~Driver() override;
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -40,12 +45,29 @@ public:
     void Jump(const std::string& text);
     void ToggleAutoRoll();
     void Save(Answer answer);
-    // Selects grid rows (top, bottom), or nothing, then presses C with mods.
-    void Copy(std::optional<std::pair<int, int>> rows, Qt::KeyboardModifiers mods);
+    // Selects grid rows (top, bottom), or nothing.
+    void Select(std::optional<std::pair<int, int>> rows);
+    // Drags the column at displayed position from to position to.
+    void MoveColumn(int from, int to);
+    // Presses C in the grid with mods.
+    void Copy(Qt::KeyboardModifiers mods);
+
+    enum class TearDown { Uninit, DeleteOwner };
+    // realBox: the box is the product's real one, torn down from a timer in
+    // its event loop; otherwise the teardown runs where the box would show.
+    void TearDownInNextModal(TearDown how, bool realBox);
+    void Disarm() { teardown_ = nullptr; }
+    void Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+
+    // Called before each command: the largest table the grid takes while
+    // it runs is measured from here on.
+    void BeginCommand() { largestTable_ = 0; }
 
     // Asserts that the window, the clipboard, the boxes shown and the dump
-    // files agree with the model.
-    void Expect(const Model& model) const;
+    // files agree with the model, and that no table on the way was larger
+    // than the ones before and after the command.
+    void Expect(const Model& model, const Model& before) const;
+    void Expect(const Model& model) const { Expect(model, model); }
 
 private:
     QWidget* Window() const;
@@ -58,10 +80,16 @@ private:
 
     fake::Host host_;
     fake::Script script_;
-    fake::RecordingMessageSink messages_;
+    void OnModal();
+
+    platform::MessageSink* previousSink_ = nullptr;
+    std::vector<fake::Message> shown_;
+    std::function<void()> teardown_;
+    bool realBox_ = false;
     QTemporaryDir dir_;
     QPointer<QWidget> owner_;
     std::optional<std::string> dialogAnswer_;
+    size_t largestTable_ = 0;  // cells, header row included
 };
 
 }  // namespace stateful

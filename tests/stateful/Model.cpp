@@ -19,10 +19,6 @@ std::string Counter(int32_t position, int32_t count, bool spaced) {
     return Dec(position) + (spaced ? " / " : "/") + Dec(count);
 }
 
-bool DialogMode(LogFileKind kind) {
-    return kind == LogFileKind::None || kind == LogFileKind::MissingBareName;
-}
-
 }  // namespace
 
 const PacketSpec& SpecOf(const Entry& entry) {
@@ -147,8 +143,28 @@ void Model::ShowHeader(const PacketSpec& spec) {
     SetLabel("lblsystemno", Dec(h.systemNo));
 }
 
+std::vector<int> Model::Identity(int n) {
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    return order;
+}
+
+void Model::Reshape(int cols, int rows) {
+    if (cols != view.grid.cols || rows != view.grid.rows) {
+        if (selection) {
+            selection->first = std::clamp(selection->first, 1, rows - 1);
+            selection->second = std::clamp(selection->second, 1, rows - 1);
+        }
+        // The header keeps its sections through a reset: columns past the
+        // new count leave it, new ones join at the end.
+        std::erase_if(columnOrder, [cols](int logical) { return logical >= cols; });
+        for (int c = view.grid.cols; c < cols; ++c) columnOrder.push_back(c);
+    }
+    view.grid.Resize(cols, rows);
+}
+
 void Model::ShowFileSize(int32_t bizLength) {
-    view.grid.Resize(2, 2);
+    Reshape(2, 2);
     view.grid.Set(0, 0, "FileSize");
     view.grid.Set(0, 1, Dec(bizLength));
 }
@@ -158,7 +174,7 @@ void Model::FillTable(const BodySpec& body, int32_t recordSize, int32_t bodyLeng
     SetLabel("edterrinfo", body.errorInfo);
     SetLabel("ar_codeedt", Dec(bodyLength));
     const int cols = static_cast<int>(body.fields.size()) + 1;
-    view.grid.Resize(cols, std::max(static_cast<int>(body.rows.size()) + 1, 9));
+    Reshape(cols, std::max(static_cast<int>(body.rows.size()) + 1, 9));
     view.grid.Set(0, 0, "No.");
     for (size_t i = 0; i < body.fields.size(); ++i)
         view.grid.Set(static_cast<int>(i) + 1, 0, body.fields[i].name);
@@ -316,8 +332,12 @@ void Model::SaveCurrent() {
     messages.push_back(kSaved);
 }
 
+bool Model::DialogMode() const {
+    return logFile == LogFileKind::None || logFile == LogFileKind::MissingBareName;
+}
+
 void Model::Save(Answer answer) {
-    if (!DialogMode(logFile)) {
+    if (!DialogMode()) {
         SaveAll();
         return;
     }
@@ -334,12 +354,21 @@ void Model::Save(Answer answer) {
     }
 }
 
-void Model::Copy(std::optional<std::pair<int, int>> rows, bool ctrlOnly) {
+void Model::Select(std::optional<std::pair<int, int>> rows) { selection = rows; }
+
+void Model::MoveColumn(int from, int to) {
+    const int logical = columnOrder[static_cast<size_t>(from)];
+    columnOrder.erase(columnOrder.begin() + from);
+    columnOrder.insert(columnOrder.begin() + to, logical);
+}
+
+// Every column as displayed, each cell followed by a comma, CR LF per row.
+void Model::Copy(bool ctrlOnly) {
     if (!ctrlOnly) return;
     std::string text;
-    if (rows) {
-        for (int r = rows->first; r <= rows->second; ++r) {
-            for (int c = 0; c < view.grid.cols; ++c) text += view.grid.At(c, r) + ",";
+    if (selection) {
+        for (int r = selection->first; r <= selection->second; ++r) {
+            for (int logical : columnOrder) text += view.grid.At(logical, r) + ",";
             text += "\r\n";
         }
     }

@@ -82,7 +82,10 @@ public:
     void Jump(int32_t number);
     void ToggleAutoRoll();
     void Save(Answer answer);
-    void Copy(std::optional<std::pair<int, int>> rows, bool ctrlOnly);
+    // Grid rows (top, bottom) selected, or nothing.
+    void Select(std::optional<std::pair<int, int>> rows);
+    void MoveColumn(int from, int to);
+    void Copy(bool ctrlOnly);
 
     bool bound = false;
     bool owned = false;  // the window's owner is a widget the host can delete
@@ -93,12 +96,22 @@ public:
     bool logEnabled = false;
     LogFileKind logFile = LogFileKind::None;
     std::string clipboard = kClipboardBefore;
+    std::optional<std::pair<int, int>> selection;
+    // Logical column at each displayed position.
+    std::vector<int> columnOrder = Identity(10);
     std::vector<Message> messages;
     // Dump files (kConfiguredFile, kChosenFile) as the last save left them.
     std::map<std::string, std::vector<uint8_t>> files;
 
+    static std::vector<int> Identity(int n);
+    // No usable dump path: a save asks the dialog for a file.
+    bool DialogMode() const;
+
 private:
     void Repaint();
+    // A new shape keeps the selection, clamped to the new rows, and the
+    // columns' displayed order; the cells are emptied either way.
+    void Reshape(int cols, int rows);
     void ShowRecord(int32_t index);
     void SwitchClick();
     void ShowOtherBody(const Entry& source);

@@ -12,12 +12,10 @@ namespace {
 
 // Every sequence starts as a host usually leaves the plug-in: bound, capture
 // on with a small capacity, the window shown, the save dialog in use, and
-// auto-roll on or off. A command listed twice comes twice as often.
-RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
+// auto-roll on or off.
+void Start(Model& model, Driver& driver) {
     const int32_t capacity = *rc::gen::element<int32_t>(3, 10);
     const bool autoRoll = *rc::gen::arbitrary<bool>();
-    Model model;
-    Driver driver;
     model.Init(true, LogFileKind::None, false);
     RC_ASSERT(driver.Init(true, LogFileKind::None, false));
     model.SetLogNum(true, capacity);
@@ -29,12 +27,32 @@ RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
         driver.ToggleAutoRoll();
     }
     driver.Expect(model);
-    rc::state::check(
-        model, driver,
-        rc::state::gen::execOneOfWithArgs<InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, ShowCmd, HideCmd,
-                                          SetLogNumCmd, SetLogFileCmd, DeliverCmd, DeliverCmd, DeliverCmd,
-                                          DeliverCmd, ClickCmd, ClickCmd, ClickCmd, ClickCmd, JumpCmd,
-                                          AutoRollCmd, AutoRollCmd, SaveCmd, CopyCmd>());
+}
+
+// A command listed twice comes twice as often.
+template <class... Extra>
+auto Commands() {
+    return rc::state::gen::execOneOfWithArgs<
+        InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, ShowCmd, HideCmd, SetLogNumCmd, SetLogFileCmd,
+        DeliverCmd, DeliverCmd, DeliverCmd, DeliverCmd, ClickCmd, ClickCmd, ClickCmd, ClickCmd, JumpCmd,
+        AutoRollCmd, AutoRollCmd, SaveCmd, SelectCmd, MoveColumnCmd, CopyCmd, CopyCmd, Extra...>();
+}
+
+RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
+    Model model;
+    Driver driver;
+    Start(model, driver);
+    rc::state::check(model, driver, Commands());
+}
+
+// The same, with the host also tearing the window down under a box or the
+// save dialog: the box goes with the window, and nothing of the window runs
+// once the modal's loop has returned without it.
+RC_GTEST_PROP(WindowState, TearDownUnderAModalToo, ()) {
+    Model model;
+    Driver driver;
+    Start(model, driver);
+    rc::state::check(model, driver, Commands<TearDownUnderModalCmd, TearDownUnderModalCmd>());
 }
 
 }  // namespace
