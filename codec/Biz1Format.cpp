@@ -107,22 +107,14 @@ std::optional<BodyIndex> IndexBiz1(const uint8_t* data, size_t length) {
             {std::string(reinterpret_cast<const char*>(name), nameLength), FieldType(type)});
     }
 
-    // Each value takes at least its tag byte.
-    const uint64_t cellCount = uint64_t{rowCount} * fieldCount;
-    if (cellCount > r.Remaining()) return std::nullopt;
-    index.rowCount = static_cast<int32_t>(rowCount);
-    index.cells.resize(cellCount);
-    size_t c = 0;
-    for (uint32_t row = 0; row < rowCount; ++row) {
-        for (const FieldDef& f : index.fields) {
-            uint8_t tag;
-            if (!r.U8(tag)) return std::nullopt;
-            CellRef& cell = index.cells[c++];
-            if (tag == kNullTag) continue;  // stays null
-            if (tag != static_cast<uint8_t>(f.type) || !ReadPayload(r, f.type, cell)) return std::nullopt;
-        }
-    }
-    if (!r.AtEnd()) return std::nullopt;
+    // Each value starts with its tag byte.
+    const bool whole = IndexRows(r, rowCount, index, [](io::Reader& in, const FieldDef& f, CellRef& cell) {
+        uint8_t tag;
+        if (!in.U8(tag)) return false;
+        if (tag == kNullTag) return true;  // stays null
+        return tag == static_cast<uint8_t>(f.type) && ReadPayload(in, f.type, cell);
+    });
+    if (!whole) return std::nullopt;
     return index;
 }
 

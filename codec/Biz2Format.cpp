@@ -84,26 +84,20 @@ std::optional<BodyIndex> IndexBiz2(const uint8_t* data, size_t length) {
 
     if (!r.Varint(rowCount) || rowCount > kMaxRowCount || (fieldCount == 0 && rowCount != 0))
         return std::nullopt;
-    // Each value takes at least its length byte.
-    const uint64_t cellCount = uint64_t{rowCount} * fieldCount;
-    if (cellCount > r.Remaining()) return std::nullopt;
-    index.rowCount = static_cast<int32_t>(rowCount);
-    index.cells.resize(cellCount);
-    size_t c = 0;
-    for (uint32_t row = 0; row < rowCount; ++row) {
-        for (const FieldDef& f : index.fields) {
+    // Each value starts with its length prefix.
+    const bool whole =
+        IndexRows(r, rowCount, index, [data](io::Reader& in, const FieldDef& f, CellRef& cell) {
             uint32_t prefix;
-            if (!r.Varint(prefix)) return std::nullopt;
-            CellRef& cell = index.cells[c++];
-            if (prefix == 0) continue;  // stays null
+            if (!in.Varint(prefix)) return false;
+            if (prefix == 0) return true;  // stays null
             const uint8_t* p;
-            if (!r.Take(prefix - 1, p)) return std::nullopt;
-            if (!ValidValue(f.type, {reinterpret_cast<const char*>(p), prefix - 1})) return std::nullopt;
+            if (!in.Take(prefix - 1, p)) return false;
+            if (!ValidValue(f.type, {reinterpret_cast<const char*>(p), prefix - 1})) return false;
             cell.offset = static_cast<uint32_t>(p - data);
             cell.length = prefix - 1;
-        }
-    }
-    if (!r.AtEnd()) return std::nullopt;
+            return true;
+        });
+    if (!whole) return std::nullopt;
     return index;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "X7SDK.h"
+#include "codec/ByteIo.h"
 #include "codec/PacketCodec.h"
 
 namespace codec {
@@ -47,6 +48,24 @@ Variant Biz1Value(FieldType type, const uint8_t* data, const CellRef& cell);
 Variant Biz2Value(FieldType type, const uint8_t* data, const CellRef& cell);
 Bytes EncodeBiz1(const BizTable& table);
 Bytes EncodeBiz2(const BizTable& table);
+
+// The rows of values that follow the field list, the same in both formats but
+// for how one value is read: readCell(reader, field, cell) answers false when
+// the value is malformed and leaves cell null for a null value. Every value
+// takes at least one byte, so a count the body cannot hold is refused before
+// anything is allocated.
+template <typename ReadCell>
+bool IndexRows(io::Reader& r, uint32_t rowCount, BodyIndex& index, ReadCell readCell) {
+    const uint64_t cellCount = uint64_t{rowCount} * index.fields.size();
+    if (cellCount > r.Remaining()) return false;
+    index.rowCount = static_cast<int32_t>(rowCount);
+    index.cells.resize(cellCount);
+    size_t c = 0;
+    for (uint32_t row = 0; row < rowCount; ++row)
+        for (const FieldDef& f : index.fields)
+            if (!readCell(r, f, index.cells[c++])) return false;
+    return r.AtEnd();
+}
 }  // namespace detail
 
 }  // namespace codec

@@ -11,21 +11,10 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "TempFile.h"
 #include "logformat/DumpFormat.h"
 
 namespace {
-
-struct TempFile {
-    TempFile() {
-        char name[] = "/tmp/fuzz_dump_reader.XXXXXX";
-        const int fd = mkstemp(name);
-        FUZZ_REQUIRE(fd >= 0);
-        close(fd);
-        path = name;
-    }
-    ~TempFile() { unlink(path.c_str()); }
-    std::string path;
-};
 
 std::string Framed(const uint8_t* data, size_t size, uint32_t seed, std::vector<logformat::Entry>& out) {
     logformat::Framer framer;
@@ -74,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
 
-    static TempFile file;
+    static TempFile file("fuzz_dump_reader");
     std::ofstream(file.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 

@@ -12,21 +12,10 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/TempFile.h"
 #include "tools/DumpTool.h"
 
 namespace {
-
-struct TempFile {
-    TempFile() {
-        char name[] = "/tmp/fuzz_dump_tool.XXXXXX";
-        const int fd = mkstemp(name);
-        FUZZ_REQUIRE(fd >= 0);
-        close(fd);
-        path = name;
-    }
-    ~TempFile() { unlink(path.c_str()); }
-    std::string path;
-};
 
 // Written apart from the tool's own escaping, as the oracle: RFC 3629 UTF-8,
 // and no C0 control but LF, no DEL, no C1 control.
@@ -70,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++data;
     --size;
 
-    static TempFile file;
+    static TempFile file("fuzz_dump_tool");
     std::ofstream(file.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
