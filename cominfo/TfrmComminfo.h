@@ -97,6 +97,14 @@ public:
     // Seam for tests and hosts that answer the save dialog themselves.
     void SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog);
 
+    // The state as the host's scripting and tests read it.
+    const RecordStore& Records() const { return FRecords; }
+    int32_t MaxRecords() const { return FMaxRecords; }
+    int32_t CurIndex() const { return FCurIndex; }
+    bool LogEnabled() const { return FLogEnabled; }
+    const std::string& LogFile() const { return FLogFile; }
+    const TCommFilter* Filter() const { return FFilter; }
+
     // State shared by the concerns above.
     RecordStore FRecords;
     int32_t FMaxRecords = 0;
