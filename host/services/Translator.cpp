@@ -1,13 +1,12 @@
 #include "host/services/Translator.h"
 
-#include <QFile>
 #include <QStringDecoder>
+
+#include "host/services/ConfigText.h"
 
 namespace host {
 
 namespace {
-
-constexpr qint64 kMaxLanguageFileSize = 1024 * 1024;
 
 bool IsUtf8(std::string_view text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -23,49 +22,28 @@ std::optional<LanguageFile> LanguageFile::Parse(std::string_view text, std::stri
         error = "not UTF-8 text";
         return std::nullopt;
     }
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     LanguageFile file;
-    int lineNo = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++lineNo;
+    const bool whole = ForEachConfigLine(text, [&](int lineNo, std::string_view line) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty() || line.front() == '#') continue;
+        if (line.empty() || line.front() == '#') return true;
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos || eq == 0) {
             error = std::to_string(lineNo) + ": expected key=text";
-            return std::nullopt;
+            return false;
         }
         const std::string_view key = line.substr(0, eq);
         if (!file.texts_.emplace(std::string(key), std::string(line.substr(eq + 1))).second) {
             error = std::to_string(lineNo) + ": key \"" + std::string(key) + "\" given twice";
-            return std::nullopt;
+            return false;
         }
-    }
+        return true;
+    });
+    if (!whole) return std::nullopt;
     return file;
 }
 
 std::optional<LanguageFile> LanguageFile::Load(const std::string& path, std::string& error) {
-    QFile in(QString::fromStdString(path));
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = path + ": " + in.errorString().toStdString();
-        return std::nullopt;
-    }
-    if (in.size() > kMaxLanguageFileSize) {
-        error = path + ": larger than " + std::to_string(kMaxLanguageFileSize) + " bytes";
-        return std::nullopt;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        error = path + ": " + in.errorString().toStdString();
-        return std::nullopt;
-    }
-    std::string why;
-    auto file = Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), why);
-    if (!file) error = path + ":" + why;
-    return file;
+    return LoadConfigFile<LanguageFile>(path, error);
 }
 
 const std::string* LanguageFile::Find(std::string_view key) const {
