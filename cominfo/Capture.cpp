@@ -1,5 +1,6 @@
 // Creation and destruction of the window's state, the store and capture.
 #include <charconv>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ void TfrmComminfo::BindObjectPool(IObjectPool* pool, ITranslator* translator) {
     FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(FObjectPool->CreateObject("TX7CommDataUnpacker"));
     FBiz1Unpacker = static_cast<IBizUnpacker*>(FObjectPool->CreateObject("TBiz1Unpacker"));
     FBiz2Unpacker = static_cast<IBizUnpacker*>(FObjectPool->CreateObject("TBiz2Unpacker"));
+}
+
+void TfrmComminfo::LoadFilter(const std::string& path) {
+    auto loaded = std::make_unique<TCommFilter>(path);
+    delete FFilter;
+    FFilter = loaded.release();
 }
 
 void TfrmComminfo::BindComm(IX7Comm* comm, PacketCallback callback) {

@@ -104,6 +104,20 @@ public:
     bool LogEnabled() const { return FLogEnabled; }
     const std::string& LogFile() const { return FLogFile; }
     const TCommFilter* Filter() const { return FFilter; }
+    // What BindObjectPool and BindComm bound, to tell whether and what.
+    const ITranslator* Translator() const { return FTranslator; }
+    const IObjectPool* ObjectPool() const { return FObjectPool; }
+    const IX7Comm* Comm() const { return FComm; }
+    const IX7CommDataUnpacker* PacketUnpacker() const { return FPacketUnpacker; }
+    const IBizUnpacker* Biz1Unpacker() const { return FBiz1Unpacker; }
+    const IBizUnpacker* Biz2Unpacker() const { return FBiz2Unpacker; }
+
+    // The record the next paint shows, taken as given: the display and the
+    // save clamp it to the store where they use it, as after a trim.
+    void SetCurIndex(int32_t index) { FCurIndex = index; }
+    // Replaces the filter with the list read from path (a blank path is the
+    // default file beside the executable).
+    void LoadFilter(const std::string& path);
 
     // State shared by the concerns above.
     RecordStore FRecords;
