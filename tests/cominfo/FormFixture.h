@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QTest>
+#include <string_view>
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
+#include "support/Controls.h"
 #include "support/FakeHost.h"
 #include "support/RecordingMessageSink.h"
 #include "support/ScriptableUnpackers.h"
@@ -16,15 +18,10 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<TfrmComminfo>(nullptr);
-        form->FTranslator = &host.translator;
-        form->FObjectPool = &host.pool;
         host.pool.factory = [this](std::string_view name) { return script.Make(name); };
-        form->FPacketUnpacker =
-            static_cast<IX7CommDataUnpacker*>(host.pool.CreateObject("TX7CommDataUnpacker"));
-        form->FBiz1Unpacker = static_cast<IBizUnpacker*>(host.pool.CreateObject("TBiz1Unpacker"));
-        form->FBiz2Unpacker = static_cast<IBizUnpacker*>(host.pool.CreateObject("TBiz2Unpacker"));
-        form->FLogEnabled = true;
-        form->atutoroll->setChecked(true);
+        form->BindObjectPool(&host.pool, &host.translator);
+        form->SetLogEnabled(true);
+        form->SetAutoRoll(true);
     }
     void TearDown() override { form.reset(); }
 
@@ -43,9 +40,31 @@ protected:
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
-    std::string Text(QWidget* w) const { return w->property("text").toString().toStdString(); }
-    std::string Cell(int c, int r) const { return form->StringGrid1->Cells(c, r); }
+    // The window's controls by object name, as an outside host finds them.
+    template <class T = QWidget>
+    T& Get(const char* name) const {
+        return support::Control<T>(*form, name);
+    }
+    QLabel& Label(const char* name) const { return Get<QLabel>(name); }
+    QPushButton& Button(const char* name) const { return Get<QPushButton>(name); }
+    QCheckBox& AutoRoll() const { return Get<QCheckBox>("atutoroll"); }
+    QLineEdit& JumpBox() const { return Get<QLineEdit>("moveto"); }
+    platform::StringGrid& Grid() const { return support::Grid(*form); }
+
+    std::string Text(const QWidget* w) const { return w->property("text").toString().toStdString(); }
+    std::string Text(const char* name) const { return Text(&Get(name)); }
+    std::string Cell(int c, int r) const { return Grid().Cells(c, r); }
     void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void Click(const char* name) { Click(&Get(name)); }
+
+    // Binds the host's pool again as a pool that cannot make className.
+    void RebindWithout(std::string_view className) {
+        form->ReleaseUnpackers();
+        host.pool.factory = [this, left = std::string(className)](std::string_view name) {
+            return name == left ? nullptr : script.Make(name);
+        };
+        form->BindObjectPool(&host.pool, &host.translator);
+    }
 
     fake::Host host;
     fake::Script script;

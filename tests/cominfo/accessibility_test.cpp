@@ -72,7 +72,7 @@ TEST_F(AccessibilityTest, TheLanguageSwitchRenewsNamesAndDescriptions) {
     EXPECT_EQ(tree.at("headbtn").description, "Show the first record");
     EXPECT_EQ(tree.at("Switchbtn").name, "Switch");
     EXPECT_EQ(tree.at("Switchbtn").description, "Show the other body");
-    EXPECT_EQ(Text(form->Switchbtn), "切换");  // its caption is never translated
+    EXPECT_EQ(Text("Switchbtn"), "切换");  // its caption is never translated
     EXPECT_EQ(tree.at("moveto").name, "Record");
     EXPECT_EQ(tree.at("typeedt").description, "Type");
     EXPECT_EQ(tree.at("mvbtn").description, "跳转到指定记录");  // no translation: the default
@@ -86,13 +86,13 @@ TEST_F(AccessibilityTest, TheGridReportsItsRowsColumnsAndCells) {
     p.body = script.AddBody('0', body);
     Capture(Packet(p));
     Show();
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(form->StringGrid1);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&Grid());
     ASSERT_NE(grid, nullptr);
     QAccessibleTableInterface* table = grid->tableInterface();
     ASSERT_NE(table, nullptr);
     // The fixed row is the column header; the rest are the table's rows.
-    EXPECT_EQ(table->rowCount(), form->StringGrid1->RowCount() - 1);
-    EXPECT_EQ(table->columnCount(), form->StringGrid1->ColCount());
+    EXPECT_EQ(table->rowCount(), Grid().RowCount() - 1);
+    EXPECT_EQ(table->columnCount(), Grid().ColCount());
     for (int r = 0; r < table->rowCount(); ++r)
         for (int c = 0; c < table->columnCount(); ++c) {
             QAccessibleInterface* cell = table->cellAt(r, c);

@@ -28,12 +28,12 @@ protected:
     }
     std::vector<std::string> Row(int r) const {
         std::vector<std::string> out;
-        for (int c = 0; c < form->StringGrid1->ColCount(); ++c) out.push_back(Cell(c, r));
+        for (int c = 0; c < Grid().ColCount(); ++c) out.push_back(Cell(c, r));
         return out;
     }
     bool GridEmpty() const {
-        for (int r = 0; r < form->StringGrid1->RowCount(); ++r)
-            for (int c = 0; c < form->StringGrid1->ColCount(); ++c)
+        for (int r = 0; r < Grid().RowCount(); ++r)
+            for (int c = 0; c < Grid().ColCount(); ++c)
                 if (!Cell(c, r).empty()) return false;
         return true;
     }
@@ -41,15 +41,15 @@ protected:
 
 TEST_F(DisplayTest, IndexIsClampedForShowingOnly) {
     for (int fn = 1; fn <= 5; ++fn) Capture(Packet(fn));
-    form->FCurIndex = 7;
+    form->SetCurIndex(7);
     form->FormPaint();
-    EXPECT_EQ(Text(form->functionedt), "5");
-    EXPECT_EQ(Text(form->countpos), "5 / 5");
-    EXPECT_EQ(form->FCurIndex, 7);
-    form->FCurIndex = -1;
+    EXPECT_EQ(Text("functionedt"), "5");
+    EXPECT_EQ(Text("countpos"), "5 / 5");
+    EXPECT_EQ(form->CurIndex(), 7);
+    form->SetCurIndex(-1);
     form->FormPaint();
-    EXPECT_EQ(Text(form->functionedt), "1");
-    EXPECT_EQ(Text(form->countpos), "1 / 5");
+    EXPECT_EQ(Text("functionedt"), "1");
+    EXPECT_EQ(Text("countpos"), "1 / 5");
 }
 
 TEST_F(DisplayTest, FirstByteChoosesTheBodyUnpacker) {
@@ -70,10 +70,9 @@ TEST_F(DisplayTest, FirstByteChoosesTheBodyUnpacker) {
 }
 
 TEST_F(DisplayTest, MissingBodyUnpackerLeavesTheGridEmpty) {
-    host.pool.ReleaseObject(form->FBiz2Unpacker);
-    form->FBiz2Unpacker = nullptr;
+    RebindWithout("TBiz2Unpacker");
     ShowOnly(BodyPacket(0x21, Table({{"a"}}, {{Variant("x")}}), 77));
-    EXPECT_EQ(Text(form->functionedt), "77");
+    EXPECT_EQ(Text("functionedt"), "77");
     EXPECT_TRUE(GridEmpty());
 }
 
@@ -81,9 +80,9 @@ TEST_F(DisplayTest, BodyTableShape) {
     ShowOnly(BodyPacket(
         '0', Table({{"id", 'I'}, {"name"}, {"price", 'F'}}, {{Variant(1), Variant("abc"), Variant(2.5)},
                                                              {Variant(2), Variant("de"), Variant(0.25)}})));
-    EXPECT_EQ(form->StringGrid1->ColCount(), 4);
-    EXPECT_EQ(form->StringGrid1->RowCount(), 9);
-    EXPECT_EQ(form->StringGrid1->FixedRows(), 1);
+    EXPECT_EQ(Grid().ColCount(), 4);
+    EXPECT_EQ(Grid().RowCount(), 9);
+    EXPECT_EQ(Grid().FixedRows(), 1);
     EXPECT_EQ(Row(0), (std::vector<std::string>{"No.", "id", "name", "price"}));
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "1", "abc", "2.5"}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "2", "de", "0.25"}));
@@ -94,7 +93,7 @@ TEST_F(DisplayTest, ManyRowsGetOneGridRowEach) {
     fake::ScriptedBody body = Table({{"n", 'I'}}, {});
     for (int i = 0; i < 500; ++i) body.rows.push_back({Variant(i)});
     ShowOnly(BodyPacket('0', body));
-    EXPECT_EQ(form->StringGrid1->RowCount(), 501);
+    EXPECT_EQ(Grid().RowCount(), 501);
     EXPECT_EQ(Cell(0, 500), "500");
     EXPECT_EQ(Cell(1, 500), "499");
 }
@@ -102,10 +101,10 @@ TEST_F(DisplayTest, ManyRowsGetOneGridRowEach) {
 TEST_F(DisplayTest, ColumnWidthFollowsTheFieldCount) {
     std::vector<fake::ScriptedField> five(5, fake::ScriptedField{"f"});
     ShowOnly(BodyPacket('0', Table(five, {})));
-    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), 129);
+    EXPECT_EQ(Grid().DefaultColWidth(), 129);
     std::vector<fake::ScriptedField> twelve(12, fake::ScriptedField{"f"});
     ShowOnly(BodyPacket('0', Table(twelve, {})));
-    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), 80);
+    EXPECT_EQ(Grid().DefaultColWidth(), 80);
 }
 
 TEST_F(DisplayTest, MaskedFieldNames) {
@@ -150,25 +149,25 @@ TEST_F(DisplayTest, HeaderLabels) {
     p.headerLength = 64;
     p.bizLength = 1;  // and no body bytes: the header values stay
     ShowOnly(Packet(p));
-    EXPECT_EQ(Text(form->typeedt), "应答");
-    EXPECT_EQ(Text(form->functionedt), "-12");
-    EXPECT_EQ(Text(form->senderedt), "3");
-    EXPECT_EQ(Text(form->retrun_codeedt), "-1");
-    EXPECT_EQ(Text(form->pbsedt), "99");
-    EXPECT_EQ(Text(form->proedt), "200");
-    EXPECT_EQ(Text(form->langedt), "255");
-    EXPECT_EQ(Text(form->livingedt), "30");
-    EXPECT_EQ(Text(form->edterrno), "7");
-    EXPECT_EQ(Text(form->edterrinfo), "bad <b>thing</b>");
-    EXPECT_EQ(form->edterrinfo->textFormat(), Qt::PlainText);
-    EXPECT_EQ(Text(form->lblsystemno), "2");
-    EXPECT_EQ(Text(form->lengthedt), "64");
-    EXPECT_EQ(Text(form->ar_codeedt), "1");
+    EXPECT_EQ(Text("typeedt"), "应答");
+    EXPECT_EQ(Text("functionedt"), "-12");
+    EXPECT_EQ(Text("senderedt"), "3");
+    EXPECT_EQ(Text("retrun_codeedt"), "-1");
+    EXPECT_EQ(Text("pbsedt"), "99");
+    EXPECT_EQ(Text("proedt"), "200");
+    EXPECT_EQ(Text("langedt"), "255");
+    EXPECT_EQ(Text("livingedt"), "30");
+    EXPECT_EQ(Text("edterrno"), "7");
+    EXPECT_EQ(Text("edterrinfo"), "bad <b>thing</b>");
+    EXPECT_EQ(Label("edterrinfo").textFormat(), Qt::PlainText);
+    EXPECT_EQ(Text("lblsystemno"), "2");
+    EXPECT_EQ(Text("lengthedt"), "64");
+    EXPECT_EQ(Text("ar_codeedt"), "1");
 
     p.response = false;
     host.translator.translations["Request"] = "Req";
     ShowOnly(Packet(p));
-    EXPECT_EQ(Text(form->typeedt), "Req");
+    EXPECT_EQ(Text("typeedt"), "Req");
 }
 
 TEST_F(DisplayTest, BodyReplacesLengthsAndErrorText) {
@@ -181,9 +180,9 @@ TEST_F(DisplayTest, BodyReplacesLengthsAndErrorText) {
     p.bizLength = 5;
     const std::vector<uint8_t> bytes = Packet(p);
     ShowOnly(bytes);
-    EXPECT_EQ(Text(form->lengthedt), std::to_string(bytes.size()));
-    EXPECT_EQ(Text(form->edterrinfo), "from body");
-    EXPECT_EQ(Text(form->ar_codeedt), "5");
+    EXPECT_EQ(Text("lengthedt"), std::to_string(bytes.size()));
+    EXPECT_EQ(Text("edterrinfo"), "from body");
+    EXPECT_EQ(Text("ar_codeedt"), "5");
 }
 
 TEST_F(DisplayTest, ArTextSplitsAtTheFirstHash) {
@@ -196,8 +195,8 @@ TEST_F(DisplayTest, ArTextSplitsAtTheFirstHash) {
         fake::ScriptedPacket p;
         p.arInfo = c.ar;
         ShowOnly(Packet(p));
-        EXPECT_EQ(Text(form->edtarnm), c.group) << c.ar;
-        EXPECT_EQ(Text(form->edtarno), c.id) << c.ar;
+        EXPECT_EQ(Text("edtarnm"), c.group) << c.ar;
+        EXPECT_EQ(Text("edtarno"), c.id) << c.ar;
     }
 }
 
@@ -206,11 +205,11 @@ TEST_F(DisplayTest, FileDataShowsItsSize) {
     p.functionNo = 9999;
     p.body.assign(300, 0x30);
     ShowOnly(Packet(p));
-    EXPECT_EQ(form->StringGrid1->ColCount(), 2);
-    EXPECT_EQ(form->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(Grid().ColCount(), 2);
+    EXPECT_EQ(Grid().RowCount(), 2);
     EXPECT_EQ(Cell(0, 0), "FileSize");
     EXPECT_EQ(Cell(0, 1), "300");
-    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), 776);
+    EXPECT_EQ(Grid().DefaultColWidth(), 776);
     EXPECT_EQ(std::count_if(script.log.begin(), script.log.end(),
                             [](const std::string& call) { return call.rfind("Open:", 0) == 0; }),
               0);
@@ -222,19 +221,18 @@ TEST_F(DisplayTest, FailedUnpackShowsTheLabelsOnly) {
     p.functionNo = 5;
     p.body = script.AddBody('0', Table({{"a"}}, {{Variant("x")}}));
     ShowOnly(Packet(p));
-    EXPECT_EQ(Text(form->countpos), "1 / 1");
+    EXPECT_EQ(Text("countpos"), "1 / 1");
     EXPECT_TRUE(GridEmpty());
 }
 
 TEST_F(DisplayTest, WithoutHeaderUnpackerOnlyTheCounterChanges) {
     ShowOnly(Packet(5));
-    host.pool.ReleaseObject(form->FPacketUnpacker);
-    form->FPacketUnpacker = nullptr;
+    RebindWithout("TX7CommDataUnpacker");
     Capture(Packet(6));
-    form->FCurIndex = 1;
+    form->SetCurIndex(1);
     form->FormPaint();
-    EXPECT_EQ(Text(form->countpos), "2 / 2");
-    EXPECT_EQ(Text(form->functionedt), "5");
+    EXPECT_EQ(Text("countpos"), "2 / 2");
+    EXPECT_EQ(Text("functionedt"), "5");
 }
 
 TEST_F(DisplayTest, OtherBodyBehindTheSwitchButton) {
@@ -243,16 +241,16 @@ TEST_F(DisplayTest, OtherBodyBehindTheSwitchButton) {
     p.otherBody = script.AddBody('!', Table({{"other"}, {"more"}}, {{Variant("o"), Variant("p")}}));
     const std::vector<uint8_t> withOther = Packet(p);
     ShowOnly(Packet(5));
-    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    EXPECT_FALSE(Button("Switchbtn").isEnabled());
     ShowOnly(withOther);
-    EXPECT_TRUE(form->Switchbtn->isEnabled());
+    EXPECT_TRUE(Button("Switchbtn").isEnabled());
     form->SwitchbtnClick();
-    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    EXPECT_FALSE(Button("Switchbtn").isEnabled());
     EXPECT_EQ(Row(0), (std::vector<std::string>{"No.", "other", "more"}));
     EXPECT_EQ(Cell(1, 1), "o");
-    EXPECT_EQ(Text(form->ar_codeedt), std::to_string(p.otherBody.size()));
+    EXPECT_EQ(Text("ar_codeedt"), std::to_string(p.otherBody.size()));
     form->FormPaint();
-    EXPECT_TRUE(form->Switchbtn->isEnabled());
+    EXPECT_TRUE(Button("Switchbtn").isEnabled());
     EXPECT_EQ(Cell(1, 0), "main");
 }
 
@@ -260,14 +258,14 @@ TEST_F(DisplayTest, OtherBodyStaysTheShownRecordsAfterNewCaptures) {
     fake::ScriptedPacket p;
     p.functionNo = 11;
     p.otherBody = script.AddBody('0', Table({{"other"}}, {{Variant("mine")}}));
-    form->atutoroll->setChecked(false);
+    AutoRoll().setChecked(false);
     ShowOnly(Packet(p));
-    ASSERT_TRUE(form->Switchbtn->isEnabled());
+    ASSERT_TRUE(Button("Switchbtn").isEnabled());
     form->SetMaxRecords(2);
-    form->FCurIndex = 0;
+    form->SetCurIndex(0);
     for (int fn = 20; fn < 25; ++fn) Capture(Packet(fn));  // evicts the shown record too
     form->SwitchbtnClick();
-    EXPECT_EQ(Text(form->functionedt), "11");
+    EXPECT_EQ(Text("functionedt"), "11");
     EXPECT_EQ(Cell(1, 0), "other");
     EXPECT_EQ(Cell(1, 1), "mine");
 }
@@ -279,8 +277,8 @@ TEST_F(DisplayTest, OtherBodyWithNoRowsLeavesTheGridEmpty) {
     ShowOnly(Packet(p));
     form->SwitchbtnClick();
     EXPECT_TRUE(GridEmpty());
-    EXPECT_EQ(Text(form->countpos), "1 / 1");
-    EXPECT_EQ(Text(form->functionedt), "8");
+    EXPECT_EQ(Text("countpos"), "1 / 1");
+    EXPECT_EQ(Text("functionedt"), "8");
 }
 
 TEST_F(DisplayTest, OtherBodyOfFileDataShowsTheMainBodySize) {
@@ -300,8 +298,8 @@ TEST_F(DisplayTest, DroppedExceptions) {
     throwing.functionNo = 3;
     throwing.otherBodyThrows = true;
     ShowOnly(Packet(throwing));
-    EXPECT_FALSE(form->Switchbtn->isEnabled());
-    EXPECT_EQ(Text(form->functionedt), "3");
+    EXPECT_FALSE(Button("Switchbtn").isEnabled());
+    EXPECT_EQ(Text("functionedt"), "3");
 
     fake::ScriptedBody failing = Table({{"a"}}, {{Variant("x")}});
     failing.throwOnOpen = true;
@@ -323,11 +321,11 @@ TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
     Capture(Packet(p));
     Show();
     messages.messages.clear();
-    Click(form->headbtn);
+    Click("headbtn");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].flags, platform::kIconError);
     EXPECT_EQ(messages.messages[0].text, "field value failed");
-    EXPECT_EQ(Text(form->functionedt), "4");
+    EXPECT_EQ(Text("functionedt"), "4");
     EXPECT_EQ(Cell(1, 1), "1");
     EXPECT_EQ(Cell(1, 2), "");
 
@@ -337,10 +335,10 @@ TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
     p.functionNo = 6;
     Capture(Packet(p));
     messages.messages.clear();
-    Click(form->lastbtn);
+    Click("lastbtn");
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, "body open failed");
-    EXPECT_EQ(Text(form->functionedt), "6");
+    EXPECT_EQ(Text("functionedt"), "6");
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -350,24 +348,24 @@ TEST_F(DisplayTest, EmptyEntryIsShownWithoutReadingIt) {
     auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
     Capture(Packet(6));
     RecordStore::SetAllocatorForTest(old);
-    form->FCurIndex = 1;
+    form->SetCurIndex(1);
     form->FormPaint();
-    EXPECT_EQ(Text(form->countpos), "2 / 2");
-    EXPECT_EQ(Text(form->functionedt), "");
-    EXPECT_FALSE(form->Switchbtn->isEnabled());
+    EXPECT_EQ(Text("countpos"), "2 / 2");
+    EXPECT_EQ(Text("functionedt"), "");
+    EXPECT_FALSE(Button("Switchbtn").isEnabled());
     EXPECT_TRUE(GridEmpty());
 }
 
 TEST_F(DisplayTest, ResetDisplayBlanksEverything) {
     ShowOnly(BodyPacket('0', Table({{"a"}}, {{Variant("x")}}), 9));
-    form->FCurIndex = 3;
+    form->SetCurIndex(3);
     form->ResetDisplay();
-    EXPECT_EQ(Text(form->countpos), "0 / 0");
-    EXPECT_EQ(form->FCurIndex, 0);
-    for (QLabel* label :
-         {form->typeedt, form->pbsedt, form->senderedt, form->functionedt, form->proedt, form->livingedt,
-          form->langedt, form->lengthedt, form->retrun_codeedt, form->ar_codeedt, form->edterrno,
-          form->edterrinfo, form->edtarnm, form->edtarno, form->lblsystemno})
+    EXPECT_EQ(Text("countpos"), "0 / 0");
+    EXPECT_EQ(form->CurIndex(), 0);
+    for (QLabel* label : {&Label("typeedt"), &Label("pbsedt"), &Label("senderedt"), &Label("functionedt"),
+                          &Label("proedt"), &Label("livingedt"), &Label("langedt"), &Label("lengthedt"),
+                          &Label("retrun_codeedt"), &Label("ar_codeedt"), &Label("edterrno"),
+                          &Label("edterrinfo"), &Label("edtarnm"), &Label("edtarno"), &Label("lblsystemno")})
         EXPECT_EQ(Text(label), "") << label->objectName().toStdString();
     EXPECT_TRUE(GridEmpty());
 }
@@ -394,7 +392,7 @@ TEST_F(DisplayTest, ResizeOfTheShownWindowShowsTheRecordAgain) {
     Show();
     form->resize(form->width() + 120, form->height());
     const int frame = form->frameGeometry().width() - form->geometry().width();
-    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), form->width() + (frame > 0 ? frame : 8));
+    EXPECT_EQ(Grid().DefaultColWidth(), form->width() + (frame > 0 ? frame : 8));
     EXPECT_EQ(Cell(0, 1), "300");
 }
 
@@ -434,11 +432,10 @@ TEST_F(DisplayTest, TableMemoryFollowsTheRecordShown) {
     for (const auto& [first, second] : {std::pair{&tall, &wide}, std::pair{&wide, &tall}}) {
         ShowOnly(*first);
         const size_t before = support::LiveHeapBytes();
-        HeapPeak peak(form->StringGrid1->model());
+        HeapPeak peak(Grid().model());
         ShowOnly(*second);
         EXPECT_LT(peak.Max() - before, kBound) << (first == &tall ? "tall then wide" : "wide then tall");
-        EXPECT_EQ(form->StringGrid1->ColCount() * form->StringGrid1->RowCount(),
-                  first == &tall ? 1001 * 9 : 2 * 5001);
+        EXPECT_EQ(Grid().ColCount() * Grid().RowCount(), first == &tall ? 1001 * 9 : 2 * 5001);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "../platform/FailingDumpSink.h"
 #include "cominfo/TfrmComminfo.h"
 #include "platform/DumpFile.h"
+#include "support/Controls.h"
 #include "support/RecordingMessageSink.h"
 
 namespace fake {
@@ -77,15 +78,24 @@ protected:
         form = std::make_unique<TfrmComminfo>(nullptr);
         auto owned = std::make_unique<FakeSaveDialog>();
         dialog = owned.get();
-        form->SaveDialog1 = std::move(owned);
+        form->SetSaveDialog(std::move(owned));
+        form->SetLogEnabled(true);
     }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
-    void Store(const Bytes& packet) {
-        form->FRecords.Append(packet.data(), static_cast<int32_t>(packet.size()));
+    // Stored as capture stores it; the window has no unpackers, so nothing
+    // is filtered out.
+    void Store(const Bytes& packet) { form->AddPacket(packet.data(), static_cast<int32_t>(packet.size())); }
+    // A capture whose copy cannot be allocated.
+    void StoreEmptyEntry() {
+        auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+        Store({0xEE});
+        RecordStore::SetAllocatorForTest(old);
     }
-    void StoreEmptyEntry() { form->FRecords.Append(nullptr, -1); }
-    void Configure(const std::string& path) { form->FLogFile = path; }
+    void Configure(const std::string& path) {
+        form->SetLogFile(path);
+        ASSERT_EQ(form->LogFile(), path);
+    }
 
     QTemporaryDir dir;
     fake::RecordingMessageSink messages;
@@ -130,7 +140,7 @@ TEST_F(DumpTest, EmptyStoreEmptiesTheFileAndSaysNothingInBothModes) {
         EXPECT_TRUE(std::filesystem::exists(path));
         EXPECT_TRUE(ReadFile(path).empty()) << path;
         EXPECT_TRUE(messages.messages.empty()) << path;
-        form->FLogFile.clear();
+        form->SetLogFile("");
     }
     Configure(Path("created.dat"));
     form->savebtnClick();
@@ -150,11 +160,11 @@ TEST_F(DumpTest, DialogModeWritesTheClampedCurrentRecordAndKeepsTheIndex) {
     const Case cases[] = {{5, c, 2}, {-1, a, 0}, {1, b, 1}};
     for (const Case& k : cases) {
         messages.messages.clear();
-        form->FCurIndex = k.index;
+        form->SetCurIndex(k.index);
         dialog->answer = Path("one.dat");
         form->savebtnClick();
         EXPECT_EQ(ReadFile(Path("one.dat")), Entry(k.written)) << k.index;
-        EXPECT_EQ(form->FCurIndex, k.after);
+        EXPECT_EQ(form->CurIndex(), k.after);
         EXPECT_EQ(messages.messages, std::vector<fake::Message>{kSaved});
     }
 }
@@ -166,10 +176,10 @@ TEST_F(DumpTest, CancelledOrBlankDialogTouchesNothing) {
     for (const std::optional<std::string>& answer :
          {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(blank)}) {
         dialog->answer = answer;
-        form->FCurIndex = 7;
+        form->SetCurIndex(7);
         form->savebtnClick();
         EXPECT_TRUE(messages.messages.empty());
-        EXPECT_EQ(form->FCurIndex, 7);
+        EXPECT_EQ(form->CurIndex(), 7);
     }
     EXPECT_EQ(dialog->shown, 3);
     EXPECT_FALSE(std::filesystem::exists(blank));
@@ -194,16 +204,23 @@ TEST_F(DumpTest, ConfiguredFileThatCannotBeOpenedSaysLockedAndStaysIntact) {
     const std::string fifo = Path("fifo.dat");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::string& path : {dir.path().toStdString(), locked, std::string("/etc/passwd/x"), fifo,
-                                    std::string("/dev/null"), std::string("/proc/x.dat")}) {
+    // Configured while its folder was there; the folder then became a file.
+    const std::string orphan = Path("moved/x.dat");
+
+    for (const std::string& path : {dir.path().toStdString(), locked, orphan, fifo, std::string("/dev/null"),
+                                    std::string("/proc/x.dat")}) {
         messages.messages.clear();
         Configure(path);
+        if (path == orphan) {
+            ASSERT_TRUE(std::filesystem::remove(Path("moved")));
+            WriteFile(Path("moved"), "");
+        }
         form->savebtnClick();
         EXPECT_EQ(messages.messages, std::vector<fake::Message>{kOpenFailed}) << path;
     }
     close(fd);
     EXPECT_EQ(ReadFile(locked), (Bytes{'k', 'e', 'e', 'p'}));
-    EXPECT_EQ(form->FRecords.Count(), 1);
+    EXPECT_EQ(form->Records().Count(), 1);
 }
 
 // A write or sync that fails, as on a full disk, is told as a failure in
@@ -217,7 +234,7 @@ TEST_F(DumpTest, WriteErrorIsAFailureAndKeepsThePreviousFile) {
             messages.messages.clear();
             fake::StepFaults faults;
             faults.Fail(step, ENOSPC);
-            form->FLogFile = configured ? path : "";
+            form->SetLogFile(configured ? path : "");
             dialog->answer = path;
             form->savebtnClick();
             EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
@@ -251,7 +268,7 @@ TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
             c.setUp(*device);
             auto stream = fake::StreamOn(device);
             if (current) {
-                form->FCurIndex = 1;
+                form->SetCurIndex(1);
                 form->SaveCurrentRecord(*stream);
             } else {
                 form->SaveAllRecords(*stream);
@@ -275,7 +292,7 @@ TEST_F(DumpTest, EmptyEntriesAreSkippedAndTheSaveIsToldIncomplete) {
     Store(a);
     StoreEmptyEntry();
     Store(b);
-    ASSERT_TRUE(form->FRecords.IsEmptyEntry(1));
+    ASSERT_TRUE(form->Records().IsEmptyEntry(1));
 
     Configure(Path("all.dat"));
     form->savebtnClick();
@@ -284,8 +301,8 @@ TEST_F(DumpTest, EmptyEntriesAreSkippedAndTheSaveIsToldIncomplete) {
 
     // The one record asked for cannot be written: the chosen file stays.
     messages.messages.clear();
-    form->FLogFile.clear();
-    form->FCurIndex = 1;
+    form->SetLogFile("");
+    form->SetCurIndex(1);
     WriteFile(Path("one.dat"), "previous");
     dialog->answer = Path("one.dat");
     form->savebtnClick();
@@ -325,7 +342,7 @@ TEST_F(DumpTest, DialogFileThatCannotBeOpenedReachesTheErrorGuard) {
     }
     EXPECT_TRUE(messages.messages.empty());
 
-    QTest::mouseClick(form->savebtn, Qt::LeftButton);
+    QTest::mouseClick(&support::Control<QPushButton>(*form, "savebtn"), Qt::LeftButton);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_NE(messages.messages[0].text.find("/etc/passwd/x.dat"), std::string::npos);
     EXPECT_NE(messages.messages[0].text.find("Not a directory"), std::string::npos);

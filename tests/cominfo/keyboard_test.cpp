@@ -29,7 +29,7 @@ protected:
         Show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        ASSERT_TRUE(form->Switchbtn->isEnabled());
+        ASSERT_TRUE(Button("Switchbtn").isEnabled());
     }
     std::string Focused() const {
         QWidget* w = QApplication::focusWidget();
@@ -46,7 +46,7 @@ TEST_F(KeyboardTest, TabRunsThroughTheRegionsInTheFormsOrderAndLeavesTheGrid) {
     const std::vector<std::string> chain = {"mvbtn",     "savebtn",   "clearbtn",   "moveto",
                                             "Switchbtn", "headbtn",   "upbtn",      "downbtn",
                                             "lastbtn",   "atutoroll", "StringGrid1"};
-    form->mvbtn->setFocus(Qt::TabFocusReason);
+    Button("mvbtn").setFocus(Qt::TabFocusReason);
     std::vector<std::string> forward{Focused()};
     for (size_t i = 0; i < chain.size(); ++i) {
         Press(Qt::Key_Tab);
@@ -79,10 +79,11 @@ std::vector<QColor> EdgeColours(QWidget* window, QWidget* control) {
 
 TEST_F(KeyboardTest, EveryControlThatTakesTheFocusShowsAFrame) {
     const QColor frame(255, 128, 0);
-    QWidget* previous = form->StringGrid1;
+    QWidget* previous = &Grid();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             form->mvbtn, form->savebtn, form->clearbtn, form->moveto, form->Switchbtn, form->headbtn,
-             form->upbtn, form->downbtn, form->lastbtn, form->atutoroll, form->StringGrid1}) {
+             &Button("mvbtn"), &Button("savebtn"), &Button("clearbtn"), &JumpBox(), &Button("Switchbtn"),
+             &Button("headbtn"), &Button("upbtn"), &Button("downbtn"), &Button("lastbtn"), &AutoRoll(),
+             &Grid()}) {
         control->setFocus(Qt::TabFocusReason);
         const std::string name = control->objectName().toStdString();
         ASSERT_TRUE(control->hasFocus()) << name;
@@ -104,11 +105,11 @@ TEST_F(KeyboardTest, ReturnOrEnterInTheJumpBoxJumpsAsTheButtonDoes) {
     for (const Case& c :
          {Case{Qt::Key_Return, Qt::NoModifier, "2", 1}, Case{Qt::Key_Enter, Qt::KeypadModifier, "4", 3},
           Case{Qt::Key_Return, Qt::NoModifier, "x", 0}, Case{Qt::Key_Enter, Qt::KeypadModifier, "99", 4}}) {
-        form->moveto->setFocus();
-        form->moveto->setText(c.text);
+        JumpBox().setFocus();
+        JumpBox().setText(c.text);
         Press(c.key, c.mods);
-        EXPECT_EQ(form->FCurIndex, c.index) << c.text;
-        EXPECT_EQ(Text(form->countpos), std::to_string(c.index + 1) + " / 5") << c.text;
+        EXPECT_EQ(form->CurIndex(), c.index) << c.text;
+        EXPECT_EQ(Text("countpos"), std::to_string(c.index + 1) + " / 5") << c.text;
         EXPECT_EQ(Focused(), "moveto");
     }
 }
@@ -116,32 +117,30 @@ TEST_F(KeyboardTest, ReturnOrEnterInTheJumpBoxJumpsAsTheButtonDoes) {
 TEST_F(KeyboardTest, SpaceWorksTheButtonsAndTheCheckBox) {
     for (int fn = 2; fn <= 5; ++fn) Capture(Packet(fn));
     struct Case {
-        QPushButton* TfrmComminfo::*button;
+        const char* button;
         int32_t index;
     };
-    for (const Case& c : {Case{&TfrmComminfo::headbtn, 0}, Case{&TfrmComminfo::downbtn, 1},
-                          Case{&TfrmComminfo::lastbtn, 4}, Case{&TfrmComminfo::upbtn, 3}}) {
-        QPushButton* button = form.get()->*c.button;
-        button->setFocus(Qt::TabFocusReason);
+    for (const Case& c : {Case{"headbtn", 0}, Case{"downbtn", 1}, Case{"lastbtn", 4}, Case{"upbtn", 3}}) {
+        Button(c.button).setFocus(Qt::TabFocusReason);
         Press(Qt::Key_Space);
-        EXPECT_EQ(form->FCurIndex, c.index) << button->objectName().toStdString();
+        EXPECT_EQ(form->CurIndex(), c.index) << c.button;
     }
-    form->atutoroll->setFocus(Qt::TabFocusReason);
+    AutoRoll().setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Space);
-    EXPECT_FALSE(form->atutoroll->isChecked());
+    EXPECT_FALSE(AutoRoll().isChecked());
     Press(Qt::Key_Space);
-    EXPECT_TRUE(form->atutoroll->isChecked());
-    form->clearbtn->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(AutoRoll().isChecked());
+    Button("clearbtn").setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Space);
-    EXPECT_EQ(Text(form->countpos), "0 / 0");
+    EXPECT_EQ(Text("countpos"), "0 / 0");
 }
 
 TEST_F(KeyboardTest, ArrowsAndShiftArrowsSelectRowsThatCtrlCCopies) {
-    form->StringGrid1->setFocus(Qt::TabFocusReason);
+    Grid().setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Home, Qt::ControlModifier);
     Press(Qt::Key_Down);
     Press(Qt::Key_Down, Qt::ShiftModifier);
-    const platform::GridRect selection = form->StringGrid1->Selection();
+    const platform::GridRect selection = Grid().Selection();
     EXPECT_EQ(selection.Top, 2);
     EXPECT_EQ(selection.Bottom, 3);
     QGuiApplication::clipboard()->clear();
@@ -149,8 +148,8 @@ TEST_F(KeyboardTest, ArrowsAndShiftArrowsSelectRowsThatCtrlCCopies) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2,b,2,\r\n3,c,3,\r\n");
     Press(Qt::Key_Up, Qt::ShiftModifier);
     Press(Qt::Key_Up, Qt::ShiftModifier);
-    EXPECT_EQ(form->StringGrid1->Selection().Top, 1);
-    EXPECT_EQ(form->StringGrid1->Selection().Bottom, 2);
+    EXPECT_EQ(Grid().Selection().Top, 1);
+    EXPECT_EQ(Grid().Selection().Bottom, 2);
 }
 
 }  // namespace

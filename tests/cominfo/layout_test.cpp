@@ -41,15 +41,15 @@ TEST_F(LayoutTest, ControlsCarryTheirFormNamesAndPlaces) {
                              "clearbtn",       "rzpnl2", "rzpnl3",      "rzpnl4",   "RzGroupBox1", "lbl11",
                              "retrun_codeedt", "Label1", "lblsystemno", "rzpnl5",   "StringGrid1"})
         EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
-    EXPECT_EQ(Text(form->savebtn), "保存");
-    EXPECT_EQ(form->savebtn->toolTip().toStdString(), "保存主包体数据");
-    EXPECT_EQ(form->StringGrid1->toolTip().toStdString(), "使用Ctrl+C 复制选择的数据");
-    EXPECT_EQ(form->StringGrid1->ColCount(), 10);
-    EXPECT_EQ(form->StringGrid1->RowCount(), 8);
-    EXPECT_EQ(form->StringGrid1->FixedRows(), 1);
-    EXPECT_EQ(form->StringGrid1->DefaultRowHeight(), 20);
-    EXPECT_EQ(form->countpos->palette().color(QPalette::WindowText), QColor(255, 128, 0));
-    EXPECT_EQ(form->RzLabel7->palette().color(QPalette::WindowText), QColor(0, 128, 192));
+    EXPECT_EQ(Text("savebtn"), "保存");
+    EXPECT_EQ(Button("savebtn").toolTip().toStdString(), "保存主包体数据");
+    EXPECT_EQ(Grid().toolTip().toStdString(), "使用Ctrl+C 复制选择的数据");
+    EXPECT_EQ(Grid().ColCount(), 10);
+    EXPECT_EQ(Grid().RowCount(), 8);
+    EXPECT_EQ(Grid().FixedRows(), 1);
+    EXPECT_EQ(Grid().DefaultRowHeight(), 20);
+    EXPECT_EQ(Label("countpos").palette().color(QPalette::WindowText), QColor(255, 128, 0));
+    EXPECT_EQ(Label("RzLabel7").palette().color(QPalette::WindowText), QColor(0, 128, 192));
 }
 
 // True when the widget, as drawn, has a pixel close to colour.
@@ -67,9 +67,9 @@ bool Draws(QWidget* widget, const QColor& colour) {
 
 TEST_F(LayoutTest, ColoursAreDrawnNotOnlySet) {
     Show();
-    EXPECT_TRUE(Draws(form->countpos, QColor(255, 128, 0)));
-    EXPECT_TRUE(Draws(form->RzLabel7, QColor(0, 128, 192)));
-    EXPECT_EQ(form->rzpnl1->grab().toImage().pixelColor(2, 2), QColor(Qt::white));
+    EXPECT_TRUE(Draws(&Label("countpos"), QColor(255, 128, 0)));
+    EXPECT_TRUE(Draws(&Label("RzLabel7"), QColor(0, 128, 192)));
+    EXPECT_EQ(Get("rzpnl1").grab().toImage().pixelColor(2, 2), QColor(Qt::white));
 }
 
 TEST_F(LayoutTest, FirstShowingCentresOverTheOwnerButStaysOnScreen) {
@@ -101,17 +101,17 @@ TEST_F(LayoutTest, FirstShowingCentresOverTheOwnerButStaysOnScreen) {
 TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
     Show();
     EXPECT_EQ(form->windowTitle().toStdString(), "通信日志");
-    EXPECT_EQ(Text(form->lbl7), "通讯包长度:");
-    EXPECT_EQ(Text(form->lbl10), "业务包长度:");
-    EXPECT_EQ(Text(form->headbtn), "头");
-    EXPECT_EQ(form->focusWidget(), form->moveto);
+    EXPECT_EQ(Text("lbl7"), "通讯包长度:");
+    EXPECT_EQ(Text("lbl10"), "业务包长度:");
+    EXPECT_EQ(Text("headbtn"), "头");
+    EXPECT_EQ(form->focusWidget(), &JumpBox());
 
     host.translator.translations["BizLength"] = "Body length:";
     host.translator.keysAsked.clear();
     platform::WindowMessage message(0x0412);
     QApplication::sendEvent(form.get(), &message);
-    EXPECT_EQ(Text(form->lbl7), "包头长度:");
-    EXPECT_EQ(Text(form->lbl10), "Body length::");  // a translated colon still gets one
+    EXPECT_EQ(Text("lbl7"), "包头长度:");
+    EXPECT_EQ(Text("lbl10"), "Body length::");  // a translated colon still gets one
     // The caption table's keys, exactly as written and in its order, come
     // first; the accessible names and descriptions are asked for after them.
     const std::vector<std::string> captionKeys = {
@@ -125,17 +125,17 @@ TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
                   host.translator.keysAsked.begin() + static_cast<std::ptrdiff_t>(captionKeys.size())),
               captionKeys);
     // Never translated.
-    EXPECT_EQ(Text(form->Switchbtn), "切换");
-    EXPECT_EQ(Text(form->Label1), "系统号:");
-    EXPECT_EQ(form->RzGroupBox1->title().toStdString(), "数据信息");
+    EXPECT_EQ(Text("Switchbtn"), "切换");
+    EXPECT_EQ(Text("Label1"), "系统号:");
+    EXPECT_EQ(Get<QGroupBox>("RzGroupBox1").title().toStdString(), "数据信息");
 }
 
 TEST_F(LayoutTest, LanguageChangeOnHiddenWindowKeepsTheFocus) {
     platform::WindowMessage message(0x0412);
     QApplication::sendEvent(form.get(), &message);
-    EXPECT_EQ(Text(form->lbl1), "记录:");
+    EXPECT_EQ(Text("lbl1"), "记录:");
     EXPECT_FALSE(form->isVisible());
-    EXPECT_NE(form->focusWidget(), form->moveto);
+    EXPECT_NE(form->focusWidget(), &JumpBox());
 }
 
 TEST_F(LayoutTest, SettingChangeIsAnsweredWithOneAndNothingElse) {
@@ -159,10 +159,10 @@ struct WidthCase {
 class ColumnWidthTest : public FormTest, public ::testing::WithParamInterface<WidthCase> {};
 
 TEST_P(ColumnWidthTest, OuterWidthOverColumnsButAtLeastEighty) {
-    form->StringGrid1->SetColCount(GetParam().cols);
+    Grid().SetColCount(GetParam().cols);
     form->resize(GetParam().outerWidth - 8, form->height());
     form->FormResize();
-    EXPECT_EQ(form->StringGrid1->DefaultColWidth(), GetParam().expected);
+    EXPECT_EQ(Grid().DefaultColWidth(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ColumnWidthTest,
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, ColumnWidthTest,
                                            WidthCase{1600, 10, 160}, WidthCase{776, 3, 258}));
 
 QImage PaintCell(TfrmComminfo& form, const std::string& text, platform::CellState state, int width = 60) {
-    form.StringGrid1->SetCells(0, 1, text);
+    support::Grid(form).SetCells(0, 1, text);
     QImage image(width, 20, QImage::Format_RGB32);
     image.fill(Qt::green);
     QPainter painter(&image);
@@ -185,7 +185,7 @@ TEST_F(LayoutTest, CellPaintingColoursAndClipping) {
     EXPECT_EQ(PaintCell(*form, "", {false, false, true}).pixelColor(30, 2),
               form->palette().color(QPalette::Button));
     EXPECT_EQ(PaintCell(*form, "", {false, false, false}).pixelColor(30, 2),
-              form->StringGrid1->palette().color(QPalette::Base));
+              Grid().palette().color(QPalette::Base));
 
     // Text wider than the cell stops 4 pixels before its right edge.
     const QImage wide = PaintCell(*form, std::string(40, 'W'), {}, 60);
@@ -232,27 +232,29 @@ protected:
         };
         // Captions of a fixed size, and those that size themselves up to the
         // value label beside them.
-        for (QLabel* label : {form->lbl1, form->lbl2, form->lbl3, form->lbl4, form->lbl5, form->lbl6,
-                              form->lbl7, form->lbl8, form->lbl9, form->lbl10, form->lbl11}) {
+        for (QLabel* label :
+             {&Label("lbl1"), &Label("lbl2"), &Label("lbl3"), &Label("lbl4"), &Label("lbl5"), &Label("lbl6"),
+              &Label("lbl7"), &Label("lbl8"), &Label("lbl9"), &Label("lbl10"), &Label("lbl11")}) {
             EXPECT_EQ(label->minimumWidth(), label->maximumWidth()) << label->objectName().toStdString();
             check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
                   label->contentsRect().width());
         }
-        for (auto [label, value] :
-             {std::pair{form->lblerrno, form->edterrno}, std::pair{form->lblarnm, form->edtarnm},
-              std::pair{form->lblarno, form->edtarno}, std::pair{form->lbllberrinfo, form->edterrinfo}})
+        for (auto [label, value] : {std::pair{&Label("lblerrno"), &Label("edterrno")},
+                                    std::pair{&Label("lblarnm"), &Label("edtarnm")},
+                                    std::pair{&Label("lblarno"), &Label("edtarno")},
+                                    std::pair{&Label("lbllberrinfo"), &Label("edterrinfo")}})
             check(label, label->text(), label->x() + label->fontMetrics().horizontalAdvance(label->text()),
                   value->x() - 1);
-        for (QPushButton* button : {form->headbtn, form->upbtn, form->downbtn, form->lastbtn, form->mvbtn,
-                                    form->savebtn, form->Switchbtn, form->clearbtn})
+        for (QPushButton* button :
+             {&Button("headbtn"), &Button("upbtn"), &Button("downbtn"), &Button("lastbtn"), &Button("mvbtn"),
+              &Button("savebtn"), &Button("Switchbtn"), &Button("clearbtn")})
             check(button, button->text(), button->fontMetrics().horizontalAdvance(button->text()),
                   button->width() - 2 * (kEdge + 1));
         QStyleOptionButton option;
-        option.initFrom(form->atutoroll);
+        option.initFrom(&AutoRoll());
         const QRect contents =
-            form->atutoroll->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, form->atutoroll);
-        check(form->atutoroll, form->atutoroll->text(),
-              form->atutoroll->fontMetrics().horizontalAdvance(form->atutoroll->text()),
+            AutoRoll().style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &AutoRoll());
+        check(&AutoRoll(), AutoRoll().text(), AutoRoll().fontMetrics().horizontalAdvance(AutoRoll().text()),
               contents.width() - kEdge - 1);
         return out;
     }
@@ -262,7 +264,8 @@ TEST_P(CaptionFitTest, EveryCaptionFitsItsControl) {
     host::Translator translator(LanguageDir().string());
     std::string error;
     ASSERT_TRUE(translator.Load(GetParam(), error)) << error;
-    form->FTranslator = &translator;
+    form->ReleaseUnpackers();
+    form->BindObjectPool(&host.pool, &translator);
     Show();  // the caption pass as shown ...
     EXPECT_EQ(Overflows(), std::vector<std::string>{});
     platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);

@@ -10,63 +10,62 @@ class NavigationTest : public FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        form->atutoroll->setChecked(false);
+        AutoRoll().setChecked(false);
         Show();
     }
     void Fill(int count) {
         for (int fn = 1; fn <= count; ++fn) Capture(Packet(fn));
     }
     void JumpTo(const std::string& text) {
-        form->moveto->setText(QString::fromStdString(text));
-        Click(form->mvbtn);
+        JumpBox().setText(QString::fromStdString(text));
+        Click("mvbtn");
     }
 };
 
 TEST_F(NavigationTest, EmptyStoreBounds) {
     struct Case {
-        QPushButton* TfrmComminfo::*button;
+        const char* button;
         int32_t expected;
     };
-    for (const Case& c :
-         {Case{&TfrmComminfo::headbtn, 0}, Case{&TfrmComminfo::upbtn, 0}, Case{&TfrmComminfo::downbtn, -1},
-          Case{&TfrmComminfo::lastbtn, -1}, Case{&TfrmComminfo::mvbtn, -1}}) {
-        form->FCurIndex = 0;
-        Click(form.get()->*c.button);
-        EXPECT_EQ(form->FCurIndex, c.expected) << (form.get()->*c.button)->objectName().toStdString();
-        EXPECT_EQ(Text(form->countpos), "0 / 0");
+    for (const Case& c : {Case{"headbtn", 0}, Case{"upbtn", 0}, Case{"downbtn", -1}, Case{"lastbtn", -1},
+                          Case{"mvbtn", -1}}) {
+        form->SetCurIndex(0);
+        Click(c.button);
+        EXPECT_EQ(form->CurIndex(), c.expected) << c.button;
+        EXPECT_EQ(Text("countpos"), "0 / 0");
     }
 }
 
 TEST_F(NavigationTest, PacketAfterAnEmptyStoreJump) {
-    Click(form->lastbtn);
-    ASSERT_EQ(form->FCurIndex, -1);
+    Click("lastbtn");
+    ASSERT_EQ(form->CurIndex(), -1);
     Capture(Packet(42));
-    EXPECT_EQ(form->FCurIndex, -1);
+    EXPECT_EQ(form->CurIndex(), -1);
     form->FormPaint();
-    EXPECT_EQ(Text(form->functionedt), "42");
-    Click(form->downbtn);
-    EXPECT_EQ(form->FCurIndex, 0);
-    EXPECT_EQ(Text(form->functionedt), "42");
+    EXPECT_EQ(Text("functionedt"), "42");
+    Click("downbtn");
+    EXPECT_EQ(form->CurIndex(), 0);
+    EXPECT_EQ(Text("functionedt"), "42");
 }
 
 TEST_F(NavigationTest, ButtonsMoveAndRepaintAtOnce) {
     Fill(4);
-    Click(form->lastbtn);
-    EXPECT_EQ(form->FCurIndex, 3);
-    EXPECT_EQ(Text(form->functionedt), "4");
-    Click(form->downbtn);
-    EXPECT_EQ(form->FCurIndex, 3);
-    Click(form->upbtn);
-    EXPECT_EQ(Text(form->functionedt), "3");
-    EXPECT_EQ(Text(form->countpos), "3 / 4");
-    Click(form->headbtn);
-    EXPECT_EQ(form->FCurIndex, 0);
-    Click(form->upbtn);
-    EXPECT_EQ(form->FCurIndex, 0);
-    EXPECT_EQ(Text(form->functionedt), "1");
-    form->FCurIndex = 9;  // up has no upper bound
-    Click(form->upbtn);
-    EXPECT_EQ(form->FCurIndex, 8);
+    Click("lastbtn");
+    EXPECT_EQ(form->CurIndex(), 3);
+    EXPECT_EQ(Text("functionedt"), "4");
+    Click("downbtn");
+    EXPECT_EQ(form->CurIndex(), 3);
+    Click("upbtn");
+    EXPECT_EQ(Text("functionedt"), "3");
+    EXPECT_EQ(Text("countpos"), "3 / 4");
+    Click("headbtn");
+    EXPECT_EQ(form->CurIndex(), 0);
+    Click("upbtn");
+    EXPECT_EQ(form->CurIndex(), 0);
+    EXPECT_EQ(Text("functionedt"), "1");
+    form->SetCurIndex(9);  // up has no upper bound
+    Click("upbtn");
+    EXPECT_EQ(form->CurIndex(), 8);
 }
 
 TEST_F(NavigationTest, JumpTexts) {
@@ -79,46 +78,46 @@ TEST_F(NavigationTest, JumpTexts) {
          {Case{"3", 2}, Case{"0", 0}, Case{"-5", 0}, Case{"", 0}, Case{"abc", 0}, Case{"11", 9},
           Case{"2147483647", 9}, Case{"-2147483648", 0}, Case{"99999999999", 0}, Case{" 4 ", 3},
           Case{"+5", 4}, Case{"0x3", 0}, Case{"3a", 0}, Case{"1e2", 0}}) {
-        form->FCurIndex = 5;
+        form->SetCurIndex(5);
         JumpTo(c.text);
-        EXPECT_EQ(form->FCurIndex, c.index) << "'" << c.text << "'";
-        EXPECT_EQ(form->moveto->text().toStdString(), c.text);
+        EXPECT_EQ(form->CurIndex(), c.index) << "'" << c.text << "'";
+        EXPECT_EQ(JumpBox().text().toStdString(), c.text);
     }
     JumpTo("3");
-    EXPECT_EQ(Text(form->functionedt), "3");
+    EXPECT_EQ(Text("functionedt"), "3");
 }
 
 TEST_F(NavigationTest, ClearEmptiesAndBlanks) {
     form->SetMaxRecords(7);
     Fill(3);
-    Click(form->lastbtn);
-    const bool switchState = form->Switchbtn->isEnabled();
-    Click(form->clearbtn);
-    EXPECT_EQ(form->FRecords.Count(), 0);
-    EXPECT_EQ(form->FCurIndex, 0);
-    EXPECT_EQ(Text(form->countpos), "0 / 0");
-    EXPECT_EQ(Text(form->functionedt), "");
-    EXPECT_EQ(form->FMaxRecords, 7);
-    EXPECT_TRUE(form->FLogEnabled);
-    EXPECT_EQ(form->Switchbtn->isEnabled(), switchState);
+    Click("lastbtn");
+    const bool switchState = Button("Switchbtn").isEnabled();
+    Click("clearbtn");
+    EXPECT_EQ(form->Records().Count(), 0);
+    EXPECT_EQ(form->CurIndex(), 0);
+    EXPECT_EQ(Text("countpos"), "0 / 0");
+    EXPECT_EQ(Text("functionedt"), "");
+    EXPECT_EQ(form->MaxRecords(), 7);
+    EXPECT_TRUE(form->LogEnabled());
+    EXPECT_EQ(Button("Switchbtn").isEnabled(), switchState);
 
-    Click(form->clearbtn);  // on an empty store too
-    EXPECT_EQ(Text(form->countpos), "0 / 0");
+    Click("clearbtn");  // on an empty store too
+    EXPECT_EQ(Text("countpos"), "0 / 0");
 
     Capture(Packet(8));
-    EXPECT_EQ(form->FCurIndex, 0);
+    EXPECT_EQ(form->CurIndex(), 0);
     form->FormPaint();
-    EXPECT_EQ(Text(form->countpos), "1 / 1");
-    EXPECT_EQ(Text(form->functionedt), "8");
+    EXPECT_EQ(Text("countpos"), "1 / 1");
+    EXPECT_EQ(Text("functionedt"), "8");
 }
 
 TEST_F(NavigationTest, AutoRollFollowsOnlyWhenVisible) {
-    form->atutoroll->setChecked(true);
+    AutoRoll().setChecked(true);
     Fill(3);
-    EXPECT_EQ(form->FCurIndex, 2);
+    EXPECT_EQ(form->CurIndex(), 2);
     form->hide();
     Capture(Packet(4));
-    EXPECT_EQ(form->FCurIndex, 2);
+    EXPECT_EQ(form->CurIndex(), 2);
 }
 
 class CopyTest : public NavigationTest {
@@ -136,17 +135,17 @@ protected:
         QGuiApplication::clipboard()->setText("untouched");
     }
     std::string Clipboard() const { return QGuiApplication::clipboard()->text().toStdString(); }
-    void Press(Qt::KeyboardModifiers modifiers) { QTest::keyClick(form->StringGrid1, Qt::Key_C, modifiers); }
+    void Press(Qt::KeyboardModifiers modifiers) { QTest::keyClick(&Grid(), Qt::Key_C, modifiers); }
 };
 
 TEST_F(CopyTest, CtrlCCopiesSelectedRowsAsDisplayed) {
-    form->StringGrid1->SetSelection({0, 1, 0, 2});
+    Grid().SetSelection({0, 1, 0, 2});
     Press(Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "1,1,******,\r\n2,2,x,******,\r\n");
 }
 
 TEST_F(CopyTest, OtherCombinationsLeaveTheClipboard) {
-    form->StringGrid1->SetSelection({0, 1, 0, 1});
+    Grid().SetSelection({0, 1, 0, 1});
     for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier),
                                     Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier),
                                     Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier),
@@ -154,18 +153,18 @@ TEST_F(CopyTest, OtherCombinationsLeaveTheClipboard) {
         Press(m);
         EXPECT_EQ(Clipboard(), "untouched") << int(m);
     }
-    QTest::keyClick(form->StringGrid1, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(&Grid(), Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "untouched");
 }
 
 TEST_F(CopyTest, EmptySelectionCopiesEmptyText) {
-    form->StringGrid1->clearSelection();
+    Grid().clearSelection();
     Press(Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "");
 }
 
 TEST_F(CopyTest, MouseSelectedRowsAreCopied) {
-    QTableView* view = form->StringGrid1;
+    QTableView* view = &Grid();
     const QRect first = view->visualRect(view->model()->index(1, 0));
     const QRect second = view->visualRect(view->model()->index(2, 1));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
@@ -176,16 +175,16 @@ TEST_F(CopyTest, MouseSelectedRowsAreCopied) {
 
 TEST_F(CopyTest, CopyFollowsTheColumnsAsDisplayed) {
     // The password column dragged to the left edge, the row number last.
-    QHeaderView* header = form->StringGrid1->horizontalHeader();
+    QHeaderView* header = Grid().horizontalHeader();
     header->moveSection(2, 0);
     header->moveSection(1, 2);
-    form->StringGrid1->SetSelection({0, 1, 0, 2});
+    Grid().SetSelection({0, 1, 0, 2});
     Press(Qt::ControlModifier);
     EXPECT_EQ(Clipboard(), "******,1,1,\r\n******,2,x,2,\r\n");
 }
 
 // A body of rows x fields whose cell (field f, row r) reads "r.f".
-fake::ScriptedBody Grid(int rows, int fields) {
+fake::ScriptedBody GridBody(int rows, int fields) {
     fake::ScriptedBody body;
     for (int f = 0; f < fields; ++f) body.fields.push_back({"f" + std::to_string(f)});
     for (int r = 1; r <= rows; ++r) {
@@ -212,13 +211,13 @@ TEST_F(CopyTest, SelectionSurvivesANewRecord) {
          }) {
         form->EmptyStore();
         fake::ScriptedPacket before;
-        before.body = script.AddBody('0', Grid(c.rowsBefore, c.fieldsBefore));
+        before.body = script.AddBody('0', GridBody(c.rowsBefore, c.fieldsBefore));
         Capture(Packet(before));
         form->FormPaint();
-        form->StringGrid1->SetSelection({0, c.top, 0, c.bottom});
+        Grid().SetSelection({0, c.top, 0, c.bottom});
         form->EmptyStore();
         fake::ScriptedPacket after;
-        after.body = script.AddBody('0', Grid(c.rowsAfter, c.fieldsAfter));
+        after.body = script.AddBody('0', GridBody(c.rowsAfter, c.fieldsAfter));
         Capture(Packet(after));
         form->FormPaint();
         Press(Qt::ControlModifier);

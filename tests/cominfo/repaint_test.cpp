@@ -52,7 +52,7 @@ TEST_F(RepaintTest, BurstIsDrawnOncePerFrameEndingWithItsNewestRecord) {
     QTest::qWait(3 * pacer->IntervalMs());
 
     int gridPaints = 0;
-    PaintCounter counter(form->StringGrid1->viewport(), gridPaints);
+    PaintCounter counter(Grid().viewport(), gridPaints);
     QElapsedTimer clock;
     clock.start();
     constexpr int kBurst = 200;
@@ -63,13 +63,13 @@ TEST_F(RepaintTest, BurstIsDrawnOncePerFrameEndingWithItsNewestRecord) {
     }
     // The state is the newest record's at once.
     EXPECT_EQ(Cell(1, 1), "value " + std::to_string(kBurst));
-    EXPECT_EQ(Text(form->countpos), "10 / 10");
+    EXPECT_EQ(Text("countpos"), "10 / 10");
     QTRY_VERIFY_WITH_TIMEOUT(!pacer->FrameHeld(), 10 * pacer->IntervalMs());
     QApplication::processEvents();
     const qint64 frames = clock.elapsed() / pacer->IntervalMs() + 2;
     EXPECT_LE(gridPaints, frames) << "in " << clock.elapsed() << " ms";
     EXPECT_GE(gridPaints, 1);
-    const std::vector<QWidget*> drawn = {form->StringGrid1, form->RzGroupBox1, form->countpos};
+    const std::vector<QWidget*> drawn = {&Grid(), &Get<QGroupBox>("RzGroupBox1"), &Label("countpos")};
     for (QWidget* w : drawn) EXPECT_EQ(OnScreen(w), Rendered(w)) << w->objectName().toStdString();
 }
 
