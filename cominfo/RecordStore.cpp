@@ -4,7 +4,8 @@ namespace {
 constexpr size_t kFirstRingSize = 16;
 }  // namespace
 
-RecordStore::RecordStore() : slots_(NewRing(kFirstRingSize)), capacity_(kFirstRingSize) {
+RecordStore::RecordStore(ZeroedAllocator allocator)
+    : allocator_(allocator), slots_(NewRing(kFirstRingSize)), capacity_(kFirstRingSize) {
     if (!slots_) throw std::bad_alloc();
 }
 
@@ -53,10 +54,4 @@ void RecordStore::ReleaseAll() {
         slots_ = first;
         capacity_ = kFirstRingSize;
     }
-}
-
-RecordStore::ZeroedAllocator RecordStore::SetAllocatorForTest(ZeroedAllocator allocator) {
-    ZeroedAllocator old = allocatorForTest_;
-    allocatorForTest_ = allocator;
-    return old;
 }

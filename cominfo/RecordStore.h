@@ -2,7 +2,8 @@
 // the oldest. An entry holds a record or is empty (its copy could not be
 // allocated). Entries sit in a ring, so eviction at the front and trimming
 // at the back are O(1) and a full store appends without allocating slots.
-// The ring and the copies come from one allocator.
+// The ring and the copies come from one allocator, the store's own unless
+// it was given another.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +19,12 @@ struct PacketRecord {
 class RecordStore {
 public:
     // Allocates n zero-filled bytes that ::operator delete releases, or
-    // null. A seam for tests: SetAllocatorForTest puts one in place of the
-    // store's own, null restores that; it answers the one it replaced.
+    // null. Null stands for the store's own, which is inline: a pointer is
+    // called only when one was given, so capture pays a test and no call.
     using ZeroedAllocator = void* (*)(size_t n);
 
     // Throws std::bad_alloc when not even the first ring can be had.
-    RecordStore();
+    explicit RecordStore(ZeroedAllocator allocator = nullptr);
     ~RecordStore();
     RecordStore(const RecordStore&) = delete;
     RecordStore& operator=(const RecordStore&) = delete;
@@ -59,7 +60,9 @@ public:
     // Releases every entry; a grown ring goes back to its first size.
     void ReleaseAll();
 
-    static ZeroedAllocator SetAllocatorForTest(ZeroedAllocator allocator);
+    // The allocator for every allocation after this call; null, the
+    // store's own. What is held already is released as before.
+    void SetAllocator(ZeroedAllocator allocator) { allocator_ = allocator; }
 
 private:
     // Ring position of the entry at index (0 the oldest).
@@ -70,8 +73,8 @@ private:
     // Not calloc: glibc's calloc bypasses its thread cache, so every capture
     // into a full store would take the arena's slow path instead of getting
     // back the block the eviction has just freed.
-    static void* Zeroed(size_t n) {
-        if (allocatorForTest_) return allocatorForTest_(n);
+    void* Zeroed(size_t n) const {
+        if (allocator_) return allocator_(n);
         void* bytes = ::operator new(n, std::nothrow);
         if (bytes) std::memset(bytes, 0, n);
         return bytes;
@@ -79,7 +82,7 @@ private:
     // The slot is left as it is: it is outside the entries from now on.
     static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
     // A ring of n slots, all zero (an empty entry), or null.
-    static PacketRecord* NewRing(size_t n) {
+    PacketRecord* NewRing(size_t n) const {
         return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord)));
     }
     // Doubles the ring; false, with the ring as it was, when that fails.
@@ -88,8 +91,7 @@ private:
     // newest packet still leaves its entry.
     void MakeRoom();
 
-    static inline ZeroedAllocator allocatorForTest_ = nullptr;
-
+    ZeroedAllocator allocator_ = nullptr;
     // An empty entry has Data null and Size 0.
     PacketRecord* slots_ = nullptr;
     size_t capacity_ = 0;  // slots in the ring, never 0

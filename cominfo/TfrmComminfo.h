@@ -96,6 +96,9 @@ public:
 
     // Seam for tests and hosts that answer the save dialog themselves.
     void SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog);
+    // Seam for tests: where the store's ring and copies come from after
+    // this call; null, the store's own.
+    void SetRecordAllocator(RecordStore::ZeroedAllocator allocator) { FRecords.SetAllocator(allocator); }
 
     // The state as the host's scripting and tests read it.
     const RecordStore& Records() const { return FRecords; }

@@ -104,9 +104,9 @@ TEST_F(CaptureTest, StoredCopyOutlivesTheCallersBuffer) {
 }
 
 TEST_F(CaptureTest, FailedCopyLeavesAnEmptyEntryThatCounts) {
-    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    form->SetRecordAllocator([](size_t) -> void* { return nullptr; });
     Capture(Packet(1));
-    RecordStore::SetAllocatorForTest(old);
+    form->SetRecordAllocator(nullptr);
     Capture(Packet(2));
     EXPECT_EQ(form->Records().Count(), 2);
     EXPECT_TRUE(form->Records().IsEmptyEntry(0));

@@ -345,9 +345,9 @@ TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
 TEST_F(DisplayTest, EmptyEntryIsShownWithoutReadingIt) {
     Capture(Packet(5));
     form->FormPaint();
-    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    form->SetRecordAllocator([](size_t) -> void* { return nullptr; });
     Capture(Packet(6));
-    RecordStore::SetAllocatorForTest(old);
+    form->SetRecordAllocator(nullptr);
     form->SetCurIndex(1);
     form->FormPaint();
     EXPECT_EQ(Text("countpos"), "2 / 2");

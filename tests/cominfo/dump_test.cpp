@@ -88,9 +88,9 @@ protected:
     void Store(const Bytes& packet) { form->AddPacket(packet.data(), static_cast<int32_t>(packet.size())); }
     // A capture whose copy cannot be allocated.
     void StoreEmptyEntry() {
-        auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+        form->SetRecordAllocator([](size_t) -> void* { return nullptr; });
         Store({0xEE});
-        RecordStore::SetAllocatorForTest(old);
+        form->SetRecordAllocator(nullptr);
     }
     void Configure(const std::string& path) {
         form->SetLogFile(path);

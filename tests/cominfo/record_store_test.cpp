@@ -66,9 +66,9 @@ TEST(RecordStore, AnswersNullOutsideItsEntries) {
 TEST(RecordStore, EmptyEntriesHoldTheirPlace) {
     RecordStore store;
     AppendByte(store, 1);
-    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    store.SetAllocator([](size_t) -> void* { return nullptr; });
     AppendByte(store, 2);
-    RecordStore::SetAllocatorForTest(old);
+    store.SetAllocator(nullptr);
     store.Append(nullptr, -4);
     AppendByte(store, 3);
     EXPECT_EQ(Contents(store), (std::vector<int>{1, -1, -1, 3}));
@@ -83,14 +83,14 @@ TEST(RecordStore, EmptyEntriesHoldTheirPlace) {
 TEST(RecordStore, RingThatCannotGrowStillKeepsTheNewestEntry) {
     RecordStore store;
     for (uint8_t tag = 1; tag <= 10; ++tag) AppendByte(store, tag);
-    auto old = RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    store.SetAllocator([](size_t) -> void* { return nullptr; });
     for (int i = 0; i < 10; ++i) {
         const int32_t before = store.Count();
         AppendByte(store, 99);
         ASSERT_GE(store.Count(), before);
         ASSERT_TRUE(store.IsEmptyEntry(store.Count() - 1)) << "append " << i;
     }
-    RecordStore::SetAllocatorForTest(old);
+    store.SetAllocator(nullptr);
     const std::vector<int> full = Contents(store);
     // The real records left are the newest of them, in order, before the
     // empty entries.

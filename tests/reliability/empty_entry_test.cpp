@@ -21,10 +21,9 @@ using codec::Bytes;
 // Delivers a packet whose copy cannot be allocated; the copies before and
 // after it come from the store's own allocator.
 void DeliverFailingCopy(fake::Comm& comm, const Bytes& packet) {
-    const RecordStore::ZeroedAllocator previous =
-        RecordStore::SetAllocatorForTest([](size_t) -> void* { return nullptr; });
+    module::frmComminfo->SetRecordAllocator([](size_t) -> void* { return nullptr; });
     comm.Deliver(packet);
-    RecordStore::SetAllocatorForTest(previous);
+    module::frmComminfo->SetRecordAllocator(nullptr);
 }
 
 Bytes Packet(int32_t functionNo, bool withOther) {

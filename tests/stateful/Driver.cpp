@@ -214,11 +214,13 @@ void* RefuseTheCopy(size_t n) {
 void Driver::Deliver(const std::vector<uint8_t>& bytes, int32_t length, bool failCopy) {
     static const uint8_t kNoBytes[1] = {0};
     const void* data = bytes.empty() ? kNoBytes : bytes.data();
-    RecordStore::ZeroedAllocator previous = nullptr;
+    // Without a window the packet goes nowhere; a box during the capture may
+    // free the window.
+    const QPointer<TfrmComminfo> form = failCopy ? module::frmComminfo : QPointer<TfrmComminfo>();
     g_refused = false;
-    if (failCopy) previous = RecordStore::SetAllocatorForTest(&RefuseTheCopy);
+    if (form) form->SetRecordAllocator(&RefuseTheCopy);
     host_.comm.Deliver(data, length);
-    if (failCopy) RecordStore::SetAllocatorForTest(previous);
+    if (form) form->SetRecordAllocator(nullptr);
 }
 
 QWidget* Driver::Window() const {
