@@ -36,11 +36,34 @@ TEST_F(LayoutTest, ControlsCarryTheirFormNamesAndPlaces) {
         ASSERT_NE(w, nullptr) << p.name;
         EXPECT_EQ(w->geometry(), p.geometry) << p.name;
     }
-    for (const char* name : {"pnl1",           "rzpnl1", "RzLabel6",    "RzLabel7", "pnl2",        "lbl1",
-                             "countpos",       "upbtn",  "downbtn",     "rzpnl6",   "mvbtn",       "savebtn",
-                             "clearbtn",       "rzpnl2", "rzpnl3",      "rzpnl4",   "RzGroupBox1", "lbl11",
-                             "retrun_codeedt", "Label1", "lblsystemno", "rzpnl5",   "StringGrid1"})
-        EXPECT_NE(form->findChild<QWidget*>(name), nullptr) << name;
+    // Every control an outside host may look up: one child of that name, of its type.
+    struct Named {
+        const QMetaObject& type;
+        std::vector<const char*> names;
+    };
+    for (const Named& n : {
+             Named{QWidget::staticMetaObject,
+                   {"pnl1", "rzpnl1", "pnl2", "rzpnl6", "rzpnl2", "rzpnl3", "rzpnl4", "rzpnl5"}},
+             Named{QLabel::staticMetaObject,
+                   {"RzLabel6",   "RzLabel7", "lbl1",      "lbl2",           "lbl3",         "lbl4",
+                    "lbl5",       "lbl6",     "lbl7",      "lbl8",           "lbl9",         "lbl10",
+                    "lbl11",      "lblerrno", "lblarnm",   "lblarno",        "lbllberrinfo", "Label1",
+                    "countpos",   "typeedt",  "pbsedt",    "senderedt",      "functionedt",  "proedt",
+                    "livingedt",  "langedt",  "lengthedt", "retrun_codeedt", "ar_codeedt",   "edterrno",
+                    "edterrinfo", "edtarnm",  "edtarno",   "lblsystemno"}},
+             Named{QPushButton::staticMetaObject,
+                   {"headbtn", "upbtn", "downbtn", "lastbtn", "mvbtn", "savebtn", "Switchbtn", "clearbtn"}},
+             Named{QCheckBox::staticMetaObject, {"atutoroll"}},
+             Named{QLineEdit::staticMetaObject, {"moveto"}},
+             Named{QGroupBox::staticMetaObject, {"RzGroupBox1"}},
+             Named{QTableView::staticMetaObject, {"StringGrid1"}},
+         }) {
+        for (const char* name : n.names) {
+            const QList<QObject*> found = form->findChildren<QObject*>(name);
+            ASSERT_EQ(found.size(), 1) << name;
+            EXPECT_NE(n.type.cast(found.front()), nullptr) << name << " is no " << n.type.className();
+        }
+    }
     EXPECT_EQ(Text("savebtn"), "保存");
     EXPECT_EQ(Button("savebtn").toolTip().toStdString(), "保存主包体数据");
     EXPECT_EQ(Grid().toolTip().toStdString(), "使用Ctrl+C 复制选择的数据");
