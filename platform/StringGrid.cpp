@@ -79,14 +79,16 @@ void StringGridModel::Resize(int cols, int rows) {
     rows = std::max(rows, 0);
     if (cols == cols_ && rows == rows_) return;
     // Everything that can throw happens before the reset begins.
-    std::vector<Variant> next(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    GridCells next(static_cast<size_t>(cols) * static_cast<size_t>(rows));
     const int keepCols = std::min(cols, cols_);
     const int keepRows = std::min(rows, rows_);
     ResetScope reset(*this);
+    next.TakeTexts(cells_);
     for (int r = 0; r < keepRows; ++r)
         for (int c = 0; c < keepCols; ++c)
-            next[static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c)] =
-                std::move(cells_[Offset(c, r)]);
+            next.Adopt(static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c), cells_,
+                       Offset(c, r));
+    next.AdoptionDone();
     cells_ = std::move(next);
     cols_ = cols;
     rows_ = rows;
@@ -101,12 +103,10 @@ void StringGridModel::SetFixedRows(int fixed) {
 
 std::string StringGridModel::Cell(int col, int row) const {
     if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
-    return cells_[Offset(col, row)].ToText();
+    return cells_.Text(Offset(col, row));
 }
 
-void StringGridModel::ClearCells() {
-    for (Variant& cell : cells_) cell = Variant();
-}
+void StringGridModel::ClearCells() { cells_.Clear(); }
 
 int StringGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : std::max(rows_ - HeaderRows(), 0);

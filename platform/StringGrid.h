@@ -9,15 +9,15 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QTableView>
+#include <algorithm>
 #include <array>
 #include <functional>
-#include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "X7SDK.h"
+#include "platform/GridCells.h"
 
 namespace platform {
 
@@ -47,27 +47,28 @@ public:
 
     // The cell's text: its value's ToText(); empty outside the grid.
     std::string Cell(int col, int row) const;
-    void SetCell(int col, int row, Variant&& value) {
+    void SetCell(int col, int row, const Variant& value) {
         if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-        cells_[Offset(col, row)] = std::move(value);
+        cells_.Set(Offset(col, row), value);
     }
-    // The cell made in place from make()'s answer, with no move of a text.
+    // The cell set from make()'s answer; make() runs also for a cell outside
+    // the grid, so the calls it makes do not depend on the grid's shape.
     template <class Make>
     void MakeCell(int col, int row, Make&& make) {
         if (col < 0 || row < 0 || col >= cols_ || row >= rows_) {
             (void)make();
             return;
         }
-        Variant* cell = &cells_[Offset(col, row)];
-        std::destroy_at(cell);
-        try {
-            ::new (static_cast<void*>(cell)) Variant(make());
-        } catch (...) {
-            ::new (static_cast<void*>(cell)) Variant();
-            throw;
-        }
+        cells_.Set(Offset(col, row), make());
     }
     void ClearCells();
+    // Cells col.. of row from values, as far as the grid reaches.
+    void SetRow(int col, int row, const Variant* values, size_t count) {
+        if (row < 0 || row >= rows_ || col < 0) return;
+        const size_t end = std::min(count, static_cast<size_t>(std::max(cols_ - col, 0)));
+        const size_t at = Offset(col, row);
+        for (size_t i = 0; i < end; ++i) cells_.Set(at + i, values[i]);
+    }
 
     // QAbstractTableModel, in model rows (grid rows below the header).
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -87,7 +88,7 @@ private:
     int cols_ = 0;
     int rows_ = 0;
     int fixedRows_ = 0;
-    std::vector<Variant> cells_;
+    GridCells cells_;
 };
 
 class StringGrid : public QTableView {
@@ -114,14 +115,19 @@ public:
     std::string Cells(int col, int row) const { return model_.Cell(col, row); }
     void SetCells(int col, int row, std::string text);
     // A decoded value, shown as its ToText() when it is drawn or read.
-    void SetCellValue(int col, int row, Variant&& value) {
-        model_.SetCell(col, row, std::move(value));
+    void SetCellValue(int col, int row, const Variant& value) {
+        model_.SetCell(col, row, value);
         ContentChanged();
     }
-    // The same, with the value made in place by make(), which answers it.
+    // The same, with the value answered by make().
     template <class Make>
     void MakeCellValue(int col, int row, Make&& make) {
         model_.MakeCell(col, row, std::forward<Make>(make));
+        ContentChanged();
+    }
+    // Cells col.. of row from the first count values.
+    void SetRowValues(int col, int row, const Variant* values, size_t count) {
+        model_.SetRow(col, row, values, count);
         ContentChanged();
     }
     // Every cell emptied; the size stays.
