@@ -28,14 +28,22 @@ constexpr CellShows CellShowsFor(char fieldType, bool masked) {
 // CellValue is what the cell holds before it is turned into text, for a
 // grid that builds the text only when the cell is drawn or read; CellText
 // is that text.
+//
+// Every answer is made in the caller's place (no value is moved on its way
+// out): a grid fills a million cells with it.
 template <class Field>
 auto CellValue(Field& field, bool masked) -> decltype(field.GetValue()) {
     using Value = decltype(field.GetValue());
-    const CellShows shows = CellShowsFor(field.GetFieldType(), masked);
-    if (shows == CellShows::Length) return Value(field.GetRawLength());
-    Value value = field.GetValue();
-    if (shows == CellShows::Mask) value = Value(kMaskedText);
-    return value;
+    switch (CellShowsFor(field.GetFieldType(), masked)) {
+        case CellShows::Length:
+            return Value(field.GetRawLength());
+        case CellShows::Mask:
+            (void)field.GetValue();
+            return Value(kMaskedText);
+        case CellShows::Value:
+            break;
+    }
+    return field.GetValue();
 }
 
 template <class Field>
