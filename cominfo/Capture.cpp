@@ -15,6 +15,7 @@ void TfrmComminfo::FormCreate() {
     FLogFile.clear();
     FMaxRecords = 10;
     FRecords.ReleaseAll();
+    HoldRecord(nullptr, false);
     FFilter = new TCommFilter();
     QPalette pal = RzGroupBox1->palette();
     pal.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
@@ -25,6 +26,7 @@ void TfrmComminfo::BindObjectPool(IObjectPool* pool, ITranslator* translator) {
     FObjectPool = pool;
     FTranslator = translator;
     if (!FObjectPool) return;
+    HoldRecord(nullptr, false);
     FPacketUnpacker = static_cast<IX7CommDataUnpacker*>(FObjectPool->CreateObject("TX7CommDataUnpacker"));
     FBiz1Unpacker = static_cast<IBizUnpacker*>(FObjectPool->CreateObject("TBiz1Unpacker"));
     FBiz2Unpacker = static_cast<IBizUnpacker*>(FObjectPool->CreateObject("TBiz2Unpacker"));
@@ -66,12 +68,14 @@ void TfrmComminfo::ReleaseUnpackers() {
     FOtherBody = nullptr;
     FOtherBodyLen = 0;
     FUnpackerHoldsShown = false;
+    HoldRecord(nullptr, false);
 }
 
 void TfrmComminfo::FormDestroy() {
     UnregisterCallback();
     ReleaseUnpackers();
     FRecords.ReleaseAll();
+    HoldRecord(nullptr, false);
     delete FFilter;
     FFilter = nullptr;
 }
@@ -82,13 +86,21 @@ void TfrmComminfo::Repaint() {
 
 void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
     if (!FLogEnabled) return;
+    // Capture may release the record held, or unpack another packet.
+    HoldRecord(nullptr, false);
+    bool unpacked = false;
+    bool ok = false;
     if (FPacketUnpacker && FFilter) {
-        FPacketUnpacker->Unpack(packet, length);
+        ok = FPacketUnpacker->Unpack(packet, length);
+        unpacked = true;
         FUnpackerHoldsShown = false;
         if (FFilter->Matches(std::to_string(FPacketUnpacker->GetFunctionNo()))) return;
     }
     if (FRecords.Count() >= FMaxRecords) FRecords.ReleaseOldest();
     FRecords.Append(packet, length);
+    // The unpacker holds the newest record's bytes: showing it at once, as
+    // auto-roll does, needs no second unpack.
+    if (unpacked) HoldRecord(FRecords.At(FRecords.Count() - 1), ok);
     if (!isVisible() || !atutoroll->isChecked()) {
         SetCounter(FCurIndex + 1, FRecords.Count(), CounterForm::Compact);
         return;
@@ -99,12 +111,19 @@ void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
     Repaint();
 }
 
+void TfrmComminfo::HoldRecord(const PacketRecord* record, bool ok) {
+    FHeldRecord = record ? record->Data : nullptr;
+    FHeldSize = record ? record->Size : 0;
+    FHeldUnpackOk = ok;
+}
+
 void TfrmComminfo::SetMaxRecords(int32_t count) {
     if (count < 1) {
         FMaxRecords = 10;
         return;
     }
     FMaxRecords = count;
+    if (FRecords.Count() > count) HoldRecord(nullptr, false);
     while (FRecords.Count() > count) FRecords.ReleaseNewest();
     if (!FRecords.Empty()) {
         FCurIndex = 1;
@@ -115,6 +134,7 @@ void TfrmComminfo::SetMaxRecords(int32_t count) {
 // Nothing of a released record may come back on screen: the kept copy of
 // the packet on display and its other body go with the records.
 void TfrmComminfo::EmptyStore() {
+    HoldRecord(nullptr, false);
     FRecords.ReleaseAll();
     FShownPacket.clear();
     FOtherBody = nullptr;

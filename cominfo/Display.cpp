@@ -1,5 +1,6 @@
 // Showing the record at FCurIndex: its header, its main body or its other body.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -14,12 +15,34 @@ namespace {
 
 std::string Dec(int64_t value) { return std::to_string(value); }
 
-// Equal texts, compared in line: most field names are short, and a call of
-// memcmp per cell of a big table costs more than the comparison.
+// Equal texts, compared in line eight bytes at a time: most field names are
+// short, and a call of memcmp, or a loop per byte, for each cell of a big
+// table costs more than the comparison.
 bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    auto word = [](const char* at) {
+        uint64_t w;
+        std::memcpy(&w, at, sizeof w);
+        return w;
+    };
+    for (; n >= 8; n -= 8, p += 8, q += 8)
+        if (word(p) != word(q)) return false;
+    if (n == 0) return true;
+    // The last eight bytes, overlapping those compared already.
+    if (a.size() >= 8) return word(p + n - 8) == word(q + n - 8);
+    if (n >= 4) {
+        uint32_t x, y, u, v;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, q, 4);
+        std::memcpy(&u, p + n - 4, 4);
+        std::memcpy(&v, q + n - 4, 4);
+        return x == y && u == v;
+    }
+    for (; n > 0; --n, ++p, ++q)
+        if (*p != *q) return false;
     return true;
 }
 
@@ -144,7 +167,12 @@ void TfrmComminfo::ShowRecord(int32_t index) {
     const PacketRecord* record = BeginShowing(index);
     if (!record) return;
 
-    const bool ok = FPacketUnpacker->Unpack(record->Data, record->Size);
+    bool ok = FHeldUnpackOk;
+    if (!HoldsRecord(*record)) {
+        HoldRecord(nullptr, false);
+        ok = FPacketUnpacker->Unpack(record->Data, record->Size);
+        HoldRecord(record, ok);
+    }
     FUnpackerHoldsShown = true;
     AskOtherBody();
     const bool hasOther = FOtherBody && FOtherBodyLen != 0;
@@ -182,6 +210,7 @@ void TfrmComminfo::ShowOtherBody(int32_t index) {
         // copy again, or, when none is kept, the record the counter names.
         FOtherBody = nullptr;
         FOtherBodyLen = 0;
+        HoldRecord(nullptr, false);
         FPacketUnpacker->Unpack(source.Data, source.Size);
         FUnpackerHoldsShown = !FShownPacket.empty();
         AskOtherBody();
@@ -230,6 +259,7 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
     std::vector<std::string>& lastName = FColumnNames;
     std::vector<ColumnMask>& lastMasked = FColumnMasks;
     using Mask = ColumnMask;
+    platform::GridRow values(static_cast<size_t>(std::max(fields, 0)));
     body.First();
     int32_t row = 0;
     while (!body.Eof()) {
@@ -240,19 +270,30 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
             lastName.resize(static_cast<size_t>(count));
             lastMasked.resize(static_cast<size_t>(count), Mask::Untested);
         }
-        for (int32_t j = 0; j < count; ++j) {
-            const auto slot = static_cast<size_t>(j);
-            // The name goes straight into the key it is looked up by.
-            const Variant key(body.GetField(Variant(j))->GetName());
-            const std::string& name = key.AsText();
-            if (lastMasked[slot] == Mask::Untested || !SameText(lastName[slot], name)) {
-                lastName[slot] = name;
-                lastMasked[slot] = IsMasked(name) ? Mask::Masked : Mask::Plain;
+        values.Grow(static_cast<size_t>(std::max(count, 0)));
+        size_t made = 0;
+        try {
+            for (int32_t j = 0; j < count; ++j) {
+                const auto slot = static_cast<size_t>(j);
+                // The name goes straight into the key it is looked up by.
+                const Variant key(body.GetField(Variant(j))->GetName());
+                IBizField* field = body.GetField(key);
+                // Compared after the lookup: the name's bytes, just written,
+                // are read at once no faster than the store of them completes.
+                const std::string& name = key.AsText();
+                if (lastMasked[slot] == Mask::Untested || !SameText(lastName[slot], name)) {
+                    lastName[slot] = name;
+                    lastMasked[slot] = IsMasked(name) ? Mask::Masked : Mask::Plain;
+                }
+                const bool masked = lastMasked[slot] == Mask::Masked;
+                values.Emplace(slot, [&] { return logformat::CellValue(*field, masked); });
+                made = slot + 1;
             }
-            IBizField* field = body.GetField(key);
-            const bool masked = lastMasked[slot] == Mask::Masked;
-            StringGrid1->MakeCellValue(j + 1, row, [&] { return logformat::CellValue(*field, masked); });
+        } catch (...) {
+            StringGrid1->SetRowValues(1, row, values.Values(), made);
+            throw;
         }
+        StringGrid1->SetRowValues(1, row, values.Values(), made);
         body.Next();
     }
 }

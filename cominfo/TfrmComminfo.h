@@ -227,6 +227,16 @@ private:
     // unpacker has moved on: a copy of its packet, unpacked again on demand.
     std::vector<uint8_t> FShownPacket;
     bool FUnpackerHoldsShown = false;
+    // The stored record whose bytes the header unpacker holds, unpacked with
+    // the answer FHeldUnpackOk, or null: showing it needs no second unpack.
+    // Any other unpack, and any release of records, drops it.
+    const uint8_t* FHeldRecord = nullptr;
+    int32_t FHeldSize = 0;
+    bool FHeldUnpackOk = false;
+    void HoldRecord(const PacketRecord* record, bool ok);
+    bool HoldsRecord(const PacketRecord& record) const {
+        return FHeldRecord && FHeldRecord == record.Data && FHeldSize == record.Size;
+    }
     // The value labels' last texts while a record is being shown.
     std::vector<std::pair<QLabel*, std::string>> FPendingLabels;
     bool FBatchingLabels = false;
