@@ -14,7 +14,7 @@ BenchForm::BenchForm(const FormOptions& options) {
         biz1_ = std::make_unique<TBiz1Unpacker>();
         biz2_ = std::make_unique<TBiz2Unpacker>();
     }
-    form_ = std::make_unique<TfrmComminfo>(nullptr);
+    form_ = std::make_unique<TfrmComminfo>(nullptr, messages_);
     form_->FPacketUnpacker = header_.get();
     form_->FBiz1Unpacker = biz1_.get();
     form_->FBiz2Unpacker = biz2_.get();

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codec/PacketCodec.h"
 #include "cominfo/TfrmComminfo.h"
-#include "platform/MessageBox.h"
+#include "platform/OutsideWorld.h"
 
 namespace bench {
 
@@ -17,6 +18,26 @@ struct FormOptions {
     bool bodyUnpackers = true;
     // The filter's "functions" value; empty leaves the filter without patterns.
     std::string filterPatterns;
+};
+
+// The window's world: message boxes are swallowed and the last one
+// remembered, for the save command; the save dialog and the command line are
+// the real ones.
+class MessageCatcher final : public platform::OutsideWorld {
+public:
+    void ShowMessage(QWidget*, const std::string& text, const std::string&, unsigned) override {
+        last = text;
+        ++count;
+    }
+    std::unique_ptr<platform::SaveDialog> MakeSaveDialog(QWidget* parent, const std::string& qtFilter,
+                                                         const std::string& defaultSuffix) override {
+        return platform::RealWorld().MakeSaveDialog(parent, qtFilter, defaultSuffix);
+    }
+    std::vector<std::string> CommandLineArguments() override {
+        return platform::RealWorld().CommandLineArguments();
+    }
+    std::string last;
+    int count = 0;
 };
 
 class BenchForm {
@@ -32,31 +53,15 @@ public:
     }
     // Shows the window and waits until it is exposed; false if it never is.
     bool Show();
+    // The boxes the window showed.
+    MessageCatcher& Messages() { return messages_; }
 
 private:
+    MessageCatcher messages_;
     std::unique_ptr<IX7CommDataUnpacker> header_;
     std::unique_ptr<IBizUnpacker> biz1_;
     std::unique_ptr<IBizUnpacker> biz2_;
     std::unique_ptr<TfrmComminfo> form_;
-};
-
-// Swallows message boxes and remembers the last one, for the save command.
-class MessageCatcher final : public platform::MessageSink {
-public:
-    MessageCatcher() : previous_(platform::SetMessageSink(this)) {}
-    ~MessageCatcher() override { platform::SetMessageSink(previous_); }
-    MessageCatcher(const MessageCatcher&) = delete;
-    MessageCatcher& operator=(const MessageCatcher&) = delete;
-
-    void Show(QWidget*, const std::string& text, const std::string&, unsigned) override {
-        last = text;
-        ++count;
-    }
-    std::string last;
-    int count = 0;
-
-private:
-    platform::MessageSink* previous_;
 };
 
 }  // namespace bench

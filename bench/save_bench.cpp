@@ -90,7 +90,8 @@ void SaveVsWriteSync(benchmark::State& state) {
     const std::string path = ScratchPath("save_bench_dump.dat");
     const std::string baselinePath = ScratchPath("save_bench_baseline.dat");
     f.form.Form().FLogFile = path;
-    bench::MessageCatcher messages;
+    bench::MessageCatcher& messages = f.form.Messages();
+    messages.last.clear();
     bool ok = true;
     bench::RunPairs(
         state, [&] { return bench::TimeNs([&] { f.form.Form().savebtnClick(); }); },

@@ -81,7 +81,7 @@ void TfrmComminfo::FormDestroy() {
 }
 
 void TfrmComminfo::Repaint() {
-    platform::RepaintNow(this, [this] { platform::Guarded(this, [this] { FormPaint(); }); });
+    platform::RepaintNow(this, [this] { platform::Guarded(FWorld, this, [this] { FormPaint(); }); });
 }
 
 void TfrmComminfo::AddPacket(const void* packet, int32_t length) {

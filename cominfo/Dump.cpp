@@ -17,11 +17,11 @@ constexpr const char* kFailedText = "日志保存出现异常，保存失败!";
 constexpr const char* kHintCaption = "提示";
 constexpr const char* kWarningCaption = "警告";
 
-void ShowOutcome(QWidget* owner, bool saved) {
+void ShowOutcome(platform::OutsideWorld& world, QWidget* owner, bool saved) {
     if (saved) {
-        platform::ShowMessage(owner, kSavedText, kHintCaption, platform::kIconInformation);
+        world.ShowMessage(owner, kSavedText, kHintCaption, platform::kIconInformation);
     } else {
-        platform::ShowMessage(owner, kFailedText, kWarningCaption, platform::kIconWarning);
+        world.ShowMessage(owner, kFailedText, kWarningCaption, platform::kIconWarning);
     }
 }
 
@@ -65,7 +65,7 @@ void TfrmComminfo::SaveAllRecords(platform::DumpStream& stream) {
     } catch (...) {
         complete = false;
     }
-    ShowOutcome(this, complete);
+    ShowOutcome(FWorld, this, complete);
 }
 
 void TfrmComminfo::SaveCurrentRecord(platform::DumpStream& stream) {
@@ -81,7 +81,7 @@ void TfrmComminfo::SaveCurrentRecord(platform::DumpStream& stream) {
             saved = false;
         }
     }
-    ShowOutcome(this, saved);
+    ShowOutcome(FWorld, this, saved);
 }
 
 // In the dialog mode a file that cannot be opened is not caught here: the
@@ -94,7 +94,7 @@ void TfrmComminfo::savebtnClick() {
         try {
             stream.emplace(FLogFile);
         } catch (const platform::DumpFileError&) {
-            platform::ShowMessage(this, kOpenFailedText, kHintCaption, platform::kIconInformation);
+            FWorld.ShowMessage(this, kOpenFailedText, kHintCaption, platform::kIconInformation);
             return;
         }
         const bool empty = FRecords.Empty();
@@ -110,8 +110,4 @@ void TfrmComminfo::savebtnClick() {
     const bool empty = FRecords.Empty();
     SaveCurrentRecord(stream);
     if (empty) FinishEmpty(stream);
-}
-
-void TfrmComminfo::SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog) {
-    SaveDialog1 = std::move(dialog);
 }

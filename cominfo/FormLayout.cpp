@@ -226,12 +226,13 @@ const std::vector<TfrmComminfo::ControlRow>& TfrmComminfo::Controls() {
     return rows;
 }
 
-TfrmComminfo::TfrmComminfo(QWidget* owner) : QWidget(owner, Qt::Window) {
+TfrmComminfo::TfrmComminfo(QWidget* owner, platform::OutsideWorld& world)
+    : QWidget(owner, Qt::Window), FWorld(world) {
     RegisterFontFallbacks();
     setObjectName("frmComminfo");
     BuildLayout();
     ConnectHandlers();
-    SaveDialog1 = platform::MakeQtSaveDialog(this, "数据文件(*.dat)", "dat");
+    SaveDialog1 = FWorld.MakeSaveDialog(this, "数据文件(*.dat)", "dat");
     new platform::FramePacer(this);
     FormCreate();
 }
@@ -378,7 +379,7 @@ void TfrmComminfo::SetTabChain() {
 void TfrmComminfo::ConnectHandlers() {
     auto wire = [this](QPushButton* button, void (TfrmComminfo::*handler)()) {
         connect(button, &QPushButton::clicked, this,
-                [this, handler] { platform::Guarded(this, [&] { (this->*handler)(); }); });
+                [this, handler] { platform::Guarded(FWorld, this, [&] { (this->*handler)(); }); });
     };
     wire(headbtn, &TfrmComminfo::headbtnClick);
     wire(upbtn, &TfrmComminfo::upbtnClick);
@@ -392,10 +393,10 @@ void TfrmComminfo::ConnectHandlers() {
     connect(moveto, &QLineEdit::returnPressed, mvbtn, &QAbstractButton::click);
     StringGrid1->SetDrawCellHandler(
         [this](QPainter& painter, int col, int row, const QRect& rect, platform::CellState state) {
-            platform::Guarded(this, [&] { StringGrid1DrawCell(painter, col, row, rect, state); });
+            platform::Guarded(FWorld, this, [&] { StringGrid1DrawCell(painter, col, row, rect, state); });
         });
     StringGrid1->SetKeyDownHandler([this](int key, Qt::KeyboardModifiers shift) {
-        platform::Guarded(this, [&] { StringGrid1KeyDown(key, shift); });
+        platform::Guarded(FWorld, this, [&] { StringGrid1KeyDown(key, shift); });
     });
 }
 
@@ -468,11 +469,11 @@ bool TfrmComminfo::event(QEvent* e) {
     if (e->type() == platform::WindowMessage::kType) {
         auto& message = static_cast<platform::WindowMessage&>(*e);
         if (message.Msg == platform::WindowMessage::kLanguageChanged) {
-            platform::Guarded(this, [&] { WMLanguageChanged(message); });
+            platform::Guarded(FWorld, this, [&] { WMLanguageChanged(message); });
             return true;
         }
         if (message.Msg == platform::WindowMessage::kSettingChange) {
-            platform::Guarded(this, [&] { WMSettingChange(message); });
+            platform::Guarded(FWorld, this, [&] { WMSettingChange(message); });
             return true;
         }
     }
@@ -486,8 +487,8 @@ void TfrmComminfo::showEvent(QShowEvent* e) {
         PlaceOverOwner();
     }
     const QPointer<TfrmComminfo> alive(this);
-    platform::Guarded(this, [&] { FormShow(); });
-    if (alive) platform::Guarded(this, [&] { FormPaint(); });
+    platform::Guarded(FWorld, this, [&] { FormShow(); });
+    if (alive) platform::Guarded(FWorld, this, [&] { FormPaint(); });
 }
 
 void TfrmComminfo::PlaceOverOwner() {
@@ -519,8 +520,8 @@ void TfrmComminfo::PlaceOverOwner() {
 void TfrmComminfo::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     const QPointer<TfrmComminfo> alive(this);
-    platform::Guarded(this, [&] { FormResize(); });
+    platform::Guarded(FWorld, this, [&] { FormResize(); });
     // A resize repaints the window, so the record is shown again at the new
     // size; the toolkit's expose events only redraw what the widgets hold.
-    if (alive && isVisible()) platform::Guarded(this, [&] { FormPaint(); });
+    if (alive && isVisible()) platform::Guarded(FWorld, this, [&] { FormPaint(); });
 }

@@ -26,6 +26,7 @@
 #include "cominfo/RecordStore.h"
 #include "i18n.h"
 #include "platform/LabelSizer.h"
+#include "platform/OutsideWorld.h"
 #include "platform/SaveDialog.h"
 #include "platform/StringGrid.h"
 
@@ -38,7 +39,9 @@ class DumpStream;
 
 class TfrmComminfo : public QWidget {
 public:
-    explicit TfrmComminfo(QWidget* owner);
+    // world shows the window's boxes and makes its save dialog; it must
+    // outlive the window.
+    TfrmComminfo(QWidget* owner, platform::OutsideWorld& world);
     ~TfrmComminfo() override;
 
     // Store and capture.
@@ -94,8 +97,6 @@ public:
     void UnregisterCallback();
     void ReleaseUnpackers();
 
-    // Seam for tests and hosts that answer the save dialog themselves.
-    void SetSaveDialog(std::unique_ptr<platform::SaveDialog> dialog);
     // Seam for tests: where the store's ring and copies come from after
     // this call; null, the store's own.
     void SetRecordAllocator(RecordStore::ZeroedAllocator allocator) { FRecords.SetAllocator(allocator); }
@@ -223,6 +224,7 @@ private:
     // Sizes countpos to its text once the window is visible.
     void SizeCounter();
 
+    platform::OutsideWorld& FWorld;
     // What the record on display needs for its other body once the header
     // unpacker has moved on: a copy of its packet, unpacked again on demand.
     std::vector<uint8_t> FShownPacket;

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,13 +37,12 @@
 #include "i18n.h"
 #include "logformat/MaskFields.h"
 #include "module/Module.h"
-#include "platform/CommandLine.h"
-#include "platform/MessageBox.h"
+#include "platform/OutsideWorld.h"
 
+// Init and ShowCommForm are the module's own, which take the world; the
+// exports give them the real one.
 extern "C" {
-uint8_t Init(QWidget* owner, IServiceRegistry* host);
 void Uninit();
-uint8_t ShowCommForm();
 void SetLogNum(uint8_t enabled, int32_t count);
 }
 
@@ -77,20 +77,36 @@ private:
     PacketCallback callback_ = nullptr;
 };
 
-// Any message box is a failure here: the real unpackers never throw.
-class MessageTrap final : public platform::MessageSink {
+// The world the path runs in: the switch on the command line, and any
+// message box or save dialog is a failure here: the real unpackers never
+// throw, and nothing saves.
+class ModalTrap final : public platform::OutsideWorld {
 public:
-    MessageTrap() : previous_(platform::SetMessageSink(this)) {}
-    ~MessageTrap() override { platform::SetMessageSink(previous_); }
-    MessageTrap(const MessageTrap&) = delete;
-    MessageTrap& operator=(const MessageTrap&) = delete;
-    void Show(QWidget*, const std::string& text, const std::string& caption, unsigned) override {
-        if (shown.empty()) shown = caption + ": " + text;
+    void ShowMessage(QWidget*, const std::string& text, const std::string& caption, unsigned) override {
+        Note(caption + ": " + text);
     }
+    std::unique_ptr<platform::SaveDialog> MakeSaveDialog(QWidget*, const std::string&,
+                                                         const std::string&) override {
+        return std::make_unique<Cancelled>(*this);
+    }
+    std::vector<std::string> CommandLineArguments() override { return {"commlog-fuzz", "-NetTap"}; }
     std::string shown;
 
 private:
-    platform::MessageSink* previous_;
+    class Cancelled final : public platform::SaveDialog {
+    public:
+        explicit Cancelled(ModalTrap& trap) : trap_(trap) {}
+        std::optional<std::string> Execute() override {
+            trap_.Note("the save dialog");
+            return std::nullopt;
+        }
+
+    private:
+        ModalTrap& trap_;
+    };
+    void Note(const std::string& what) {
+        if (shown.empty()) shown = what;
+    }
 };
 
 // What the display must show for one packet, from the codec alone.
@@ -114,14 +130,8 @@ inline Expected Expect(const uint8_t* data, size_t size) {
 
 class Driver {
 public:
-    Driver() {
-        platform::SetCommandLineForTest(std::vector<std::string>{"commlog-fuzz", "-NetTap"});
-        ok_ = Init(nullptr, &host_) != 0 && ShowCommForm() != 0;
-    }
-    ~Driver() {
-        Uninit();
-        platform::SetCommandLineForTest(std::nullopt);
-    }
+    Driver() { ok_ = module::Init(nullptr, &host_, trap_) && module::ShowCommForm(trap_); }
+    ~Driver() { Uninit(); }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -138,7 +148,7 @@ public:
             Step(control, data + at, length);
             at += length;
         }
-        if (failure_.empty() && !trap_.shown.empty()) failure_ = "a message box came up: " + trap_.shown;
+        if (failure_.empty() && !trap_.shown.empty()) failure_ = "a modal came up: " + trap_.shown;
         return failure_;
     }
 
@@ -353,7 +363,7 @@ private:
     const Expected& Shown() const { return model_[size_t(Clamped())]; }
 
     Host host_;
-    MessageTrap trap_;
+    ModalTrap trap_;
     bool ok_ = false;
     TfrmComminfo* form_ = nullptr;
     std::deque<Expected> model_;

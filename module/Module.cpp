@@ -4,7 +4,6 @@
 #include "USysConfigInterface.h"
 #include "X7CommObject.h"
 #include "logformat/AsciiCase.h"
-#include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
 
 namespace module {
@@ -33,8 +32,8 @@ Service* Lookup(IServiceRegistry& host, std::u16string_view name) {
 
 }  // namespace
 
-bool HasCmdSwitch(const std::string& sw) {
-    for (const std::string& argument : platform::CommandLineArguments())
+bool HasCmdSwitch(const std::string& sw, platform::OutsideWorld& world) {
+    for (const std::string& argument : world.CommandLineArguments())
         if (logformat::EqualsIgnoreCase(argument, sw)) return true;
     return false;
 }
@@ -48,12 +47,12 @@ void OnCommData(const void* data, int32_t length, int32_t) {
     }
 }
 
-bool Init(QWidget* owner, IServiceRegistry* host) {
+bool Init(QWidget* owner, IServiceRegistry* host, platform::OutsideWorld& world) {
     if (!host) return false;
     RegistryReference reference(*host);
     GTranslator = Lookup<ITranslator>(*host, u"Internationalization");
-    if (!HasCmdSwitch(kNetTapSwitch)) return false;
-    if (!frmComminfo) frmComminfo = new TfrmComminfo(owner);
+    if (!HasCmdSwitch(kNetTapSwitch, world)) return false;
+    if (!frmComminfo) frmComminfo = new TfrmComminfo(owner, world);
     if (!frmComminfo) return false;
     TfrmComminfo& form = *frmComminfo;
 
@@ -85,8 +84,8 @@ void Uninit() {
     frmComminfo = nullptr;
 }
 
-bool ShowCommForm() {
-    if (HasCmdSwitch(kNetTapSwitch)) {
+bool ShowCommForm(platform::OutsideWorld& world) {
+    if (HasCmdSwitch(kNetTapSwitch, world)) {
         if (!frmComminfo) return false;
         // Showing paints, and an error box there runs an event loop in
         // which the host may free the window.
@@ -100,7 +99,7 @@ bool ShowCommForm() {
     const std::string text = GTranslator
                                  ? GTranslator->Translate("noRitViewLog", "对不起,你无权查看通讯日志。")
                                  : "对不起,你无权查看通讯日志。";
-    platform::ShowMessage(nullptr, text, caption, platform::kIconWarning);
+    world.ShowMessage(nullptr, text, caption, platform::kIconWarning);
     return false;
 }
 

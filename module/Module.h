@@ -8,6 +8,7 @@
 #include "X7SDK.h"
 #include "cominfo/TfrmComminfo.h"
 #include "i18n.h"
+#include "platform/OutsideWorld.h"
 
 class QWidget;
 
@@ -21,15 +22,19 @@ extern ITranslator* GTranslator;
 // The access switch that unlocks the log.
 inline constexpr const char* kNetTapSwitch = "-NetTap";
 
-// True when an argument of the process equals Switch, ignoring letter case.
-bool HasCmdSwitch(const std::string& sw);
+// True when an argument of the process, as world tells them, equals sw,
+// ignoring letter case.
+bool HasCmdSwitch(const std::string& sw, platform::OutsideWorld& world);
 
 // The packet callback handed to the comm service.
 void OnCommData(const void* data, int32_t length, int32_t tag);
 
-bool Init(QWidget* owner, IServiceRegistry* host);
+// The entry points behind the exports. The world reads the command line
+// and shows the boxes; the window made by Init keeps Init's world for its
+// life, so it must outlive the window (Exports.cpp gives the real one).
+bool Init(QWidget* owner, IServiceRegistry* host, platform::OutsideWorld& world);
 void Uninit();
-bool ShowCommForm();
+bool ShowCommForm(platform::OutsideWorld& world);
 void SetLogNum(bool enabled, int32_t count);
 
 }  // namespace module

@@ -5,15 +5,7 @@
 
 namespace platform {
 
-namespace {
-std::optional<std::vector<std::string>>& Override() {
-    static std::optional<std::vector<std::string>> value;
-    return value;
-}
-}  // namespace
-
 std::vector<std::string> CommandLineArguments() {
-    if (Override()) return *Override();
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> args;
@@ -25,10 +17,6 @@ std::vector<std::string> CommandLineArguments() {
         start = end + 1;
     }
     return args;
-}
-
-void SetCommandLineForTest(std::optional<std::vector<std::string>> arguments) {
-    Override() = std::move(arguments);
 }
 
 }  // namespace platform

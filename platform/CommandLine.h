@@ -1,7 +1,7 @@
-// The process's command line, read anew at every call.
+// The process's command line, read anew at every call. The window and the
+// module read it through OutsideWorld, whose real one calls this.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +9,5 @@ namespace platform {
 
 // Index 0 is the program itself.
 std::vector<std::string> CommandLineArguments();
-
-// Replaces the real arguments, for tests; nullopt goes back to the real ones.
-void SetCommandLineForTest(std::optional<std::vector<std::string>> arguments);
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-void ReportHandlerException(QWidget* owner, const char* what) {
+void ReportHandlerException(OutsideWorld& world, QWidget* owner, const char* what) {
     try {
-        ShowMessage(owner, what ? what : "", "错误", kIconError);
+        world.ShowMessage(owner, what ? what : "", "错误", kIconError);
     } catch (...) {
         // Nothing sensible is left to do: a failing error box must not take
         // the host down.

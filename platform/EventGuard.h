@@ -7,21 +7,25 @@
 #include <exception>
 #include <utility>
 
+#include "platform/OutsideWorld.h"
+
 namespace platform {
 
-void ReportHandlerException(QWidget* owner, const char* what);
+// Shows what in an error box of world's.
+void ReportHandlerException(OutsideWorld& world, QWidget* owner, const char* what);
 
 // The handler may run event loops (boxes, dialogs) in which the owner is
-// freed; the error is then shown without an owner.
+// freed; the error is then shown without an owner. The world outlives the
+// owner, so it is still there to show it.
 template <class Handler>
-void Guarded(QWidget* owner, Handler&& handler) noexcept {
+void Guarded(OutsideWorld& world, QWidget* owner, Handler&& handler) noexcept {
     const QPointer<QWidget> alive(owner);
     try {
         std::forward<Handler>(handler)();
     } catch (const std::exception& e) {
-        ReportHandlerException(alive.data(), e.what());
+        ReportHandlerException(world, alive.data(), e.what());
     } catch (...) {
-        ReportHandlerException(alive.data(), "unknown error");
+        ReportHandlerException(world, alive.data(), "unknown error");
     }
 }
 

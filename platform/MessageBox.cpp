@@ -22,36 +22,16 @@ QMessageBox::Icon IconOf(unsigned flags) {
     }
 }
 
-class QtMessageSink final : public MessageSink {
-public:
-    void Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) override {
-        // On the heap and watched: the box runs its own event loop, in which
-        // the host may free the owner, and the box with it.
-        const QPointer<QMessageBox> box =
-            new QMessageBox(IconOf(flags), ToQ(caption), ToQ(text), QMessageBox::Ok, owner);
-        box->setObjectName("commlogMessageBox");
-        box->exec();
-        delete box.data();
-    }
-};
-
-QtMessageSink& RealSink() {
-    static QtMessageSink sink;
-    return sink;
-}
-
-MessageSink* g_sink = nullptr;
-
 }  // namespace
 
-void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) {
-    (g_sink ? *g_sink : static_cast<MessageSink&>(RealSink())).Show(owner, text, caption, flags);
-}
-
-MessageSink* SetMessageSink(MessageSink* sink) {
-    MessageSink* old = g_sink;
-    g_sink = sink;
-    return old;
+void ShowQtMessageBox(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) {
+    // On the heap and watched: the box runs its own event loop, in which
+    // the host may free the owner, and the box with it.
+    const QPointer<QMessageBox> box =
+        new QMessageBox(IconOf(flags), ToQ(caption), ToQ(text), QMessageBox::Ok, owner);
+    box->setObjectName("commlogMessageBox");
+    box->exec();
+    delete box.data();
 }
 
 }  // namespace platform

@@ -11,13 +11,13 @@
 #include "cominfo/TfrmComminfo.h"
 #include "support/Controls.h"
 #include "support/FakeHost.h"
-#include "support/RecordingMessageSink.h"
+#include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
 
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TfrmComminfo>(nullptr);
+        form = std::make_unique<TfrmComminfo>(nullptr, world);
         host.pool.factory = [this](std::string_view name) { return script.Make(name); };
         form->BindObjectPool(&host.pool, &host.translator);
         form->SetLogEnabled(true);
@@ -68,6 +68,6 @@ protected:
 
     fake::Host host;
     fake::Script script;
-    fake::RecordingMessageSink messages;
+    fake::World world;
     std::unique_ptr<TfrmComminfo> form;
 };

@@ -308,7 +308,7 @@ TEST_F(DisplayTest, DroppedExceptions) {
     ShowOnly(Packet(p));
     EXPECT_NO_THROW(form->SwitchbtnClick());
     EXPECT_TRUE(GridEmpty());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
@@ -320,11 +320,11 @@ TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
     p.body = script.AddBody('0', failing);
     Capture(Packet(p));
     Show();
-    messages.messages.clear();
+    world.messages.clear();
     Click("headbtn");
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].flags, platform::kIconError);
-    EXPECT_EQ(messages.messages[0].text, "field value failed");
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].flags, platform::kIconError);
+    EXPECT_EQ(world.messages[0].text, "field value failed");
     EXPECT_EQ(Text("functionedt"), "4");
     EXPECT_EQ(Cell(1, 1), "1");
     EXPECT_EQ(Cell(1, 2), "");
@@ -334,10 +334,10 @@ TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
     p.body = script.AddBody('0', failing);
     p.functionNo = 6;
     Capture(Packet(p));
-    messages.messages.clear();
+    world.messages.clear();
     Click("lastbtn");
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, "body open failed");
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].text, "body open failed");
     EXPECT_EQ(Text("functionedt"), "6");
     EXPECT_TRUE(form->isVisible());
 }

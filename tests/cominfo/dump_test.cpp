@@ -15,7 +15,7 @@
 #include "cominfo/TfrmComminfo.h"
 #include "platform/DumpFile.h"
 #include "support/Controls.h"
-#include "support/RecordingMessageSink.h"
+#include "support/FakeWorld.h"
 
 namespace fake {
 inline bool operator==(const Message& a, const Message& b) {
@@ -33,16 +33,6 @@ using Bytes = std::vector<uint8_t>;
 const fake::Message kSaved{"日志保存成功!", "提示", 0x40};
 const fake::Message kFailed{"日志保存出现异常，保存失败!", "警告", 0x30};
 const fake::Message kOpenFailed{"打开日志文件出错,文件可能被锁定!", "提示", 0x40};
-
-class FakeSaveDialog final : public platform::SaveDialog {
-public:
-    std::optional<std::string> Execute() override {
-        ++shown;
-        return answer;
-    }
-    std::optional<std::string> answer;
-    int shown = 0;
-};
 
 Bytes Seq(size_t n, uint8_t first) {
     Bytes out(n);
@@ -75,10 +65,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TfrmComminfo>(nullptr);
-        auto owned = std::make_unique<FakeSaveDialog>();
-        dialog = owned.get();
-        form->SetSaveDialog(std::move(owned));
+        form = std::make_unique<TfrmComminfo>(nullptr, world);
         form->SetLogEnabled(true);
     }
 
@@ -98,9 +85,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    fake::RecordingMessageSink messages;
+    fake::World world;
     std::unique_ptr<TfrmComminfo> form;
-    FakeSaveDialog* dialog = nullptr;
 };
 
 TEST_F(DumpTest, ConfiguredModeWritesEveryRecordInStoreOrder) {
@@ -117,13 +103,13 @@ TEST_F(DumpTest, ConfiguredModeWritesEveryRecordInStoreOrder) {
     };
     for (const Case& c : cases) {
         form->EmptyStore();
-        messages.messages.clear();
+        world.messages.clear();
         for (const Bytes& r : c.records) Store(r);
         Configure(Path("all.dat"));
         form->savebtnClick();
         EXPECT_EQ(ReadFile(Path("all.dat")), c.expected);
-        EXPECT_EQ(messages.messages, std::vector<fake::Message>{kSaved});
-        EXPECT_EQ(dialog->shown, 0);
+        EXPECT_EQ(world.messages, std::vector<fake::Message>{kSaved});
+        EXPECT_EQ(world.saveDialogsShown, 0);
     }
     EXPECT_EQ(ReadFile(Path("all.dat")).size(), 40u);
 }
@@ -135,11 +121,11 @@ TEST_F(DumpTest, EmptyStoreEmptiesTheFileAndSaysNothingInBothModes) {
         if (configured)
             Configure(path);
         else
-            dialog->answer = path;
+            world.saveAnswer = path;
         form->savebtnClick();
         EXPECT_TRUE(std::filesystem::exists(path));
         EXPECT_TRUE(ReadFile(path).empty()) << path;
-        EXPECT_TRUE(messages.messages.empty()) << path;
+        EXPECT_TRUE(world.messages.empty()) << path;
         form->SetLogFile("");
     }
     Configure(Path("created.dat"));
@@ -159,13 +145,13 @@ TEST_F(DumpTest, DialogModeWritesTheClampedCurrentRecordAndKeepsTheIndex) {
     };
     const Case cases[] = {{5, c, 2}, {-1, a, 0}, {1, b, 1}};
     for (const Case& k : cases) {
-        messages.messages.clear();
+        world.messages.clear();
         form->SetCurIndex(k.index);
-        dialog->answer = Path("one.dat");
+        world.saveAnswer = Path("one.dat");
         form->savebtnClick();
         EXPECT_EQ(ReadFile(Path("one.dat")), Entry(k.written)) << k.index;
         EXPECT_EQ(form->CurIndex(), k.after);
-        EXPECT_EQ(messages.messages, std::vector<fake::Message>{kSaved});
+        EXPECT_EQ(world.messages, std::vector<fake::Message>{kSaved});
     }
 }
 
@@ -175,20 +161,20 @@ TEST_F(DumpTest, CancelledOrBlankDialogTouchesNothing) {
     ASSERT_FALSE(std::filesystem::exists(blank));
     for (const std::optional<std::string>& answer :
          {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(blank)}) {
-        dialog->answer = answer;
+        world.saveAnswer = answer;
         form->SetCurIndex(7);
         form->savebtnClick();
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(world.messages.empty());
         EXPECT_EQ(form->CurIndex(), 7);
     }
-    EXPECT_EQ(dialog->shown, 3);
+    EXPECT_EQ(world.saveDialogsShown, 3);
     EXPECT_FALSE(std::filesystem::exists(blank));
 }
 
 TEST_F(DumpTest, ChosenNameIsOpenedAsGivenNotTrimmed) {
     Store({9});
     const std::string padded = Path(" padded.dat ");
-    dialog->answer = padded;
+    world.saveAnswer = padded;
     form->savebtnClick();
     EXPECT_EQ(ReadFile(padded), Entry({9}));
     EXPECT_FALSE(std::filesystem::exists(Path("padded.dat")));
@@ -209,14 +195,14 @@ TEST_F(DumpTest, ConfiguredFileThatCannotBeOpenedSaysLockedAndStaysIntact) {
 
     for (const std::string& path : {dir.path().toStdString(), locked, orphan, fifo, std::string("/dev/null"),
                                     std::string("/proc/x.dat")}) {
-        messages.messages.clear();
+        world.messages.clear();
         Configure(path);
         if (path == orphan) {
             ASSERT_TRUE(std::filesystem::remove(Path("moved")));
             WriteFile(Path("moved"), "");
         }
         form->savebtnClick();
-        EXPECT_EQ(messages.messages, std::vector<fake::Message>{kOpenFailed}) << path;
+        EXPECT_EQ(world.messages, std::vector<fake::Message>{kOpenFailed}) << path;
     }
     close(fd);
     EXPECT_EQ(ReadFile(locked), (Bytes{'k', 'e', 'e', 'p'}));
@@ -231,13 +217,13 @@ TEST_F(DumpTest, WriteErrorIsAFailureAndKeepsThePreviousFile) {
     for (platform::SaveStep step : {platform::SaveStep::Write, platform::SaveStep::Sync}) {
         for (bool configured : {true, false}) {
             WriteFile(path, "previous");
-            messages.messages.clear();
+            world.messages.clear();
             fake::StepFaults faults;
             faults.Fail(step, ENOSPC);
             form->SetLogFile(configured ? path : "");
-            dialog->answer = path;
+            world.saveAnswer = path;
             form->savebtnClick();
-            EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+            EXPECT_EQ(world.messages, std::vector<fake::Message>{kFailed});
             EXPECT_EQ(ReadFile(path), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
         }
     }
@@ -263,7 +249,7 @@ TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
     const Bytes all = Concat({Entry(ten), Entry(twenty)});
     for (const Case& c : cases) {
         for (bool current : {false, true}) {
-            messages.messages.clear();
+            world.messages.clear();
             auto device = std::make_shared<fake::DeviceState>();
             c.setUp(*device);
             auto stream = fake::StreamOn(device);
@@ -274,7 +260,7 @@ TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {
                 form->SaveAllRecords(*stream);
             }
             stream.reset();
-            EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed}) << c.name;
+            EXPECT_EQ(world.messages, std::vector<fake::Message>{kFailed}) << c.name;
             const Bytes expected = current ? Entry(twenty) : all;
             const size_t kept = std::min(c.bytesKept, expected.size());
             EXPECT_EQ(device->bytes,
@@ -297,17 +283,17 @@ TEST_F(DumpTest, EmptyEntriesAreSkippedAndTheSaveIsToldIncomplete) {
     Configure(Path("all.dat"));
     form->savebtnClick();
     EXPECT_EQ(ReadFile(Path("all.dat")), Concat({Entry(a), Entry(b)}));
-    EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+    EXPECT_EQ(world.messages, std::vector<fake::Message>{kFailed});
 
     // The one record asked for cannot be written: the chosen file stays.
-    messages.messages.clear();
+    world.messages.clear();
     form->SetLogFile("");
     form->SetCurIndex(1);
     WriteFile(Path("one.dat"), "previous");
-    dialog->answer = Path("one.dat");
+    world.saveAnswer = Path("one.dat");
     form->savebtnClick();
     EXPECT_EQ(ReadFile(Path("one.dat")), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
-    EXPECT_EQ(messages.messages, std::vector<fake::Message>{kFailed});
+    EXPECT_EQ(world.messages, std::vector<fake::Message>{kFailed});
 }
 
 TEST_F(DumpTest, WriteRecordOutsideTheStoreWritesNothing) {
@@ -326,27 +312,27 @@ TEST_F(DumpTest, DialogFileThatCannotBeOpenedReachesTheErrorGuard) {
     Store({1});
     const std::string fifo = Path("fifo.dat");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    dialog->answer = fifo;
+    world.saveAnswer = fifo;
     try {
         form->savebtnClick();
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "cannot open dump file \"" + fifo + "\": not a regular file");
     }
-    dialog->answer = "/etc/passwd/x.dat";
+    world.saveAnswer = "/etc/passwd/x.dat";
     try {
         form->savebtnClick();
         ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "cannot open dump file \"/etc/passwd/x.dat\": Not a directory");
     }
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(world.messages.empty());
 
     QTest::mouseClick(&support::Control<QPushButton>(*form, "savebtn"), Qt::LeftButton);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].text.find("/etc/passwd/x.dat"), std::string::npos);
-    EXPECT_NE(messages.messages[0].text.find("Not a directory"), std::string::npos);
-    EXPECT_NE(messages.messages[0].caption, kFailed.caption);
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_NE(world.messages[0].text.find("/etc/passwd/x.dat"), std::string::npos);
+    EXPECT_NE(world.messages[0].text.find("Not a directory"), std::string::npos);
+    EXPECT_NE(world.messages[0].caption, kFailed.caption);
 }
 
 }  // namespace

@@ -99,14 +99,14 @@ TEST_F(LayoutTest, FirstShowingCentresOverTheOwnerButStaysOnScreen) {
     QWidget owner;
     owner.setGeometry(0, 0, 100, 100);
     owner.show();
-    TfrmComminfo window(&owner);
+    TfrmComminfo window(&owner, world);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect screen = window.screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window.frameGeometry().topLeft())) << window.frameGeometry().x();
 
     owner.setGeometry(300, 200, 200, 100);
-    TfrmComminfo centred(&owner);
+    TfrmComminfo centred(&owner, world);
     centred.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred));
     const QRect expected = QRect(QPoint(), centred.frameGeometry().size())

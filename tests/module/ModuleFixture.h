@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "module/Module.h"
-#include "platform/CommandLine.h"
 #include "support/FakeHost.h"
-#include "support/RecordingMessageSink.h"
+#include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
 
 class ModuleTest : public ::testing::Test {
@@ -16,14 +15,11 @@ protected:
         host.pool.factory = [this](std::string_view name) { return script.Make(name); };
         SetArgs({"/usr/bin/host", "-NetTap"});
     }
-    void TearDown() override {
-        module::Uninit();
-        platform::SetCommandLineForTest(std::nullopt);
-    }
-    static void SetArgs(std::vector<std::string> args) { platform::SetCommandLineForTest(std::move(args)); }
+    void TearDown() override { module::Uninit(); }
+    void SetArgs(std::vector<std::string> args) { world.arguments = std::move(args); }
     TfrmComminfo& Form() { return *module::frmComminfo; }
 
     fake::Host host;
     fake::Script script;
-    fake::RecordingMessageSink messages;
+    fake::World world;
 };

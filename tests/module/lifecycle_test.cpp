@@ -16,8 +16,8 @@ class SwitchTest : public ModuleTest, public ::testing::WithParamInterface<Switc
 
 TEST_P(SwitchTest, OnlyTheWholeArgumentInAnyCaseUnlocks) {
     SetArgs(GetParam().args);
-    EXPECT_EQ(module::HasCmdSwitch("-NetTap"), GetParam().unlocked);
-    EXPECT_EQ(module::Init(nullptr, &host), GetParam().unlocked);
+    EXPECT_EQ(module::HasCmdSwitch("-NetTap", world), GetParam().unlocked);
+    EXPECT_EQ(module::Init(nullptr, &host, world), GetParam().unlocked);
     EXPECT_EQ(module::frmComminfo != nullptr, GetParam().unlocked);
 }
 
@@ -30,41 +30,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModuleTest, CommandLineIsReadAnewAtEveryCall) {
     SetArgs({"host"});
-    EXPECT_FALSE(module::HasCmdSwitch("-NetTap"));
+    EXPECT_FALSE(module::HasCmdSwitch("-NetTap", world));
     SetArgs({"host", "-NetTap"});
-    EXPECT_TRUE(module::HasCmdSwitch("-NetTap"));
+    EXPECT_TRUE(module::HasCmdSwitch("-NetTap", world));
 }
 
 TEST_F(ModuleTest, InitWithoutSwitchSetsOnlyTheTranslator) {
     SetArgs({"host"});
     module::GTranslator = nullptr;
-    EXPECT_FALSE(module::Init(nullptr, &host));
+    EXPECT_FALSE(module::Init(nullptr, &host, world));
     EXPECT_EQ(module::GTranslator, &host.translator);
     EXPECT_EQ(host.asked, std::vector<std::u16string>{u"Internationalization"});
     EXPECT_EQ(host.refs, 0);
     EXPECT_TRUE(host.pool.created.empty());
 
     host.translator.translations = {{"warning", "Warning"}, {"noRitViewLog", "No right"}};
-    EXPECT_FALSE(module::ShowCommForm());
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].caption, "Warning");
-    EXPECT_EQ(messages.messages[0].text, "No right");
-    EXPECT_EQ(messages.messages[0].flags, platform::kIconWarning);
+    EXPECT_FALSE(module::ShowCommForm(world));
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].caption, "Warning");
+    EXPECT_EQ(world.messages[0].text, "No right");
+    EXPECT_EQ(world.messages[0].flags, platform::kIconWarning);
 }
 
 TEST_F(ModuleTest, RefusalWithoutTranslatorShowsTheDefaults) {
     SetArgs({"host"});
     host.Without(u"Internationalization");
-    EXPECT_FALSE(module::Init(nullptr, &host));
-    EXPECT_FALSE(module::ShowCommForm());
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].caption, "警告");
-    EXPECT_EQ(messages.messages[0].text, "对不起,你无权查看通讯日志。");
+    EXPECT_FALSE(module::Init(nullptr, &host, world));
+    EXPECT_FALSE(module::ShowCommForm(world));
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].caption, "警告");
+    EXPECT_EQ(world.messages[0].text, "对不起,你无权查看通讯日志。");
 }
 
 TEST_F(ModuleTest, InitWithNullHostIsRefusedAndChangesNothing) {
     module::GTranslator = &host.translator;
-    EXPECT_FALSE(module::Init(nullptr, nullptr));
+    EXPECT_FALSE(module::Init(nullptr, nullptr, world));
     EXPECT_EQ(module::frmComminfo, nullptr);
     EXPECT_EQ(module::GTranslator, &host.translator);
 }
@@ -73,7 +73,7 @@ TEST_F(ModuleTest, InitBindsEveryServiceInOrder) {
     host.config.values["LogFile"] = Variant("");
     host.sysIni.title = "Desk";
     host.sysIni.subtitle = "  welcome  ";
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_EQ(host.asked, (std::vector<std::u16string>{u"Internationalization", u"Config", u"ObjectPool",
                                                        u"X7Comm", u"SysIniConfig"}));
     EXPECT_EQ(host.refs, 0);
@@ -103,7 +103,7 @@ TEST_F(ModuleTest, InitBindsEveryServiceInOrder) {
 
 TEST_F(ModuleTest, BlankBannerKeepsTheDesignCaption) {
     host.sysIni.title = " \t ";
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_EQ(Form().RzLabel6->text().toStdString(), "VeltraneV2.0");
     EXPECT_EQ(Form().RzLabel7->text().toStdString(), "welcome to quenmar");
 }
@@ -116,7 +116,7 @@ TEST_F(ModuleTest, MissingServicesOnlySkipWhatNeedsThem) {
         partial.config.values["LogFile"] = Variant("/tmp");
         partial.sysIni.title = "Desk";
         partial.Without(name);
-        ASSERT_TRUE(module::Init(nullptr, &partial));
+        ASSERT_TRUE(module::Init(nullptr, &partial, world));
         TfrmComminfo& form = Form();
         EXPECT_EQ(form.FLogFile.empty(), name == u"Config");
         EXPECT_EQ(form.FPacketUnpacker == nullptr, name == u"ObjectPool");
@@ -128,12 +128,12 @@ TEST_F(ModuleTest, MissingServicesOnlySkipWhatNeedsThem) {
 }
 
 TEST_F(ModuleTest, SecondInitKeepsTheWindowAndRecordsAndRebinds) {
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     TfrmComminfo* first = module::frmComminfo;
     module::SetLogNum(true, 10);
     const uint8_t packet[] = {7};
     host.comm.Deliver(packet, 1);
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_EQ(module::frmComminfo, first);
     EXPECT_EQ(Form().FRecords.Count(), 1);
     EXPECT_EQ(host.comm.calls, 2);
@@ -143,7 +143,7 @@ TEST_F(ModuleTest, SecondInitKeepsTheWindowAndRecordsAndRebinds) {
 }
 
 TEST_F(ModuleTest, UninitUnregistersReleasesAndFrees) {
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     std::vector<IPoolObject*> made = {Form().FPacketUnpacker, Form().FBiz1Unpacker, Form().FBiz2Unpacker};
     module::Uninit();
     EXPECT_EQ(host.comm.callback, nullptr);
@@ -155,12 +155,12 @@ TEST_F(ModuleTest, UninitUnregistersReleasesAndFrees) {
 }
 
 TEST_F(ModuleTest, InitAfterUninitStartsAfresh) {
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     module::SetLogNum(true, 3);
     const uint8_t packet[] = {7};
     host.comm.Deliver(packet, 1);
     module::Uninit();
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_EQ(Form().FRecords.Count(), 0);
     EXPECT_EQ(Form().FMaxRecords, 10);
     EXPECT_FALSE(Form().FLogEnabled);
@@ -168,23 +168,23 @@ TEST_F(ModuleTest, InitAfterUninitStartsAfresh) {
 }
 
 TEST_F(ModuleTest, ExportsWithoutWindowDoNothing) {
-    EXPECT_FALSE(module::ShowCommForm());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_FALSE(module::ShowCommForm(world));
+    EXPECT_TRUE(world.messages.empty());
     module::SetLogNum(true, 3);
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_FALSE(Form().FLogEnabled);
     EXPECT_EQ(Form().FMaxRecords, 10);
 }
 
 TEST_F(ModuleTest, ShowCommFormShowsTheWindow) {
-    ASSERT_TRUE(module::Init(nullptr, &host));
-    EXPECT_TRUE(module::ShowCommForm());
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
+    EXPECT_TRUE(module::ShowCommForm(world));
     EXPECT_TRUE(Form().isVisible());
     EXPECT_EQ(Form().windowTitle().toStdString(), "通信日志");
 }
 
 TEST_F(ModuleTest, CallbackIgnoresNullAndEmptyPackets) {
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     module::SetLogNum(true, 10);
     const uint8_t packet[] = {1};
     module::OnCommData(nullptr, 5, 0);
@@ -198,7 +198,7 @@ TEST_F(ModuleTest, CallbackIgnoresNullAndEmptyPackets) {
 
 TEST_F(ModuleTest, WindowFreedWithItsOwnerIsNotUsedAgain) {
     auto* owner = new QWidget;
-    ASSERT_TRUE(module::Init(owner, &host));
+    ASSERT_TRUE(module::Init(owner, &host, world));
     delete owner;
     EXPECT_EQ(module::frmComminfo, nullptr);
     // The window let go of the host's objects as it went.
@@ -215,7 +215,7 @@ protected:
     void SetUp() override {
         ModuleTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(module::Init(nullptr, &host));
+        ASSERT_TRUE(module::Init(nullptr, &host, world));
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     }
     void TearDown() override {
@@ -251,10 +251,10 @@ TEST_F(LogFileTest, PathsAcceptedAndRefused) {
 
 TEST_F(LogFileTest, InitHandsTheConfiguredPathOver) {
     host.config.values["LogFile"] = Variant(Path("logs/comm.dat"));
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_EQ(Form().FLogFile, Path("logs/comm.dat"));
     host.config.values.clear();  // null value: empty path, dialog mode
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     EXPECT_EQ(Form().FLogFile, "");
 }
 

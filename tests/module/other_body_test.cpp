@@ -32,16 +32,16 @@ protected:
 
 TEST_P(OtherBodyTest, SwitchShowsOnlyWhatIsStillThere) {
     const Step step = GetParam().step;
-    ASSERT_TRUE(module::Init(nullptr, &host));
+    ASSERT_TRUE(module::Init(nullptr, &host, world));
     module::SetLogNum(true, 10);
-    ASSERT_TRUE(module::ShowCommForm());
+    ASSERT_TRUE(module::ShowCommForm(world));
     TfrmComminfo& form = Form();
     form.atutoroll->setChecked(step != Step::NothingShownYet);
     host.comm.Deliver(WithOther(100, "first"));
     form.atutoroll->setChecked(false);
     switch (step) {
         case Step::SecondInit:
-            ASSERT_TRUE(module::Init(nullptr, &host));
+            ASSERT_TRUE(module::Init(nullptr, &host, world));
             break;
         case Step::ClearThenCapture:
             QTest::mouseClick(form.clearbtn, Qt::LeftButton);
@@ -54,7 +54,7 @@ TEST_P(OtherBodyTest, SwitchShowsOnlyWhatIsStillThere) {
     QTest::mouseClick(form.Switchbtn, Qt::LeftButton);
     EXPECT_EQ(form.functionedt->text().toStdString(), std::to_string(GetParam().expectedFunction));
     EXPECT_EQ(form.StringGrid1->Cells(1, 1), GetParam().expectedCell);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,9 +16,8 @@
 
 #include "../platform/FailingDumpSink.h"
 #include "module/Module.h"
-#include "platform/CommandLine.h"
-#include "support/AnsweringDialog.h"
 #include "support/FakeHost.h"
+#include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
 
 namespace {
@@ -38,13 +37,13 @@ class TeardownUnderBoxTest : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         host.pool.factory = [this](std::string_view name) { return script.Make(name); };
-        platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+        // The real boxes: they must close with the window.
+        world.realBoxes = true;
         owner = new QWidget;
     }
     void TearDown() override {
         module::Uninit();
         delete owner.data();
-        platform::SetCommandLineForTest(std::nullopt);
     }
 
     // Waits for the modal window, then tears down as the case says.
@@ -71,6 +70,7 @@ protected:
 
     fake::Host host;
     fake::Script script;
+    fake::World world;
     QPointer<QWidget> owner;
     QTimer poll;
     QElapsedTimer waited;
@@ -102,12 +102,15 @@ TEST_P(TeardownUnderBoxTest, BoxClosesWithTheWindowAndNothingRunsOnIt) {
         case Modal::SaveDialog:
             break;
     }
-    ASSERT_TRUE(module::Init(owner, &host));
+    // The real dialog, but for the error guard's case, where it answers a
+    // FIFO that the save refuses, and the guard shows why in its box.
+    world.realSaveDialog = c.modal != Modal::ErrorGuard;
+    world.saveAnswer = fifo;
+    ASSERT_TRUE(module::Init(owner, &host, world));
     module::SetLogNum(true, 10);
     const std::vector<uint8_t> packet = script.AddPacket({});
     ASSERT_TRUE(host.comm.Deliver(packet));
     QPointer<TfrmComminfo> window = module::frmComminfo.data();
-    if (c.modal == Modal::ErrorGuard) window->SetSaveDialog(std::make_unique<fake::AnsweringDialog>(fifo));
 
     TearDownOnceModal(c.teardown);
     QPointer<QPushButton> button = window->savebtn;

@@ -11,26 +11,22 @@
 #include "codec/Unpackers.h"
 #include "cominfo/TfrmComminfo.h"
 #include "module/Module.h"
-#include "platform/CommandLine.h"
 #include "support/FakeHost.h"
-#include "support/RecordingMessageSink.h"
+#include "support/FakeWorld.h"
 
 class RealModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         host.pool.factory = [](std::string_view name) { return CreateUnpacker(name); };
-        platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+        world.arguments = {"/usr/bin/host", "-NetTap"};
     }
-    void TearDown() override {
-        module::Uninit();
-        platform::SetCommandLineForTest(std::nullopt);
-    }
+    void TearDown() override { module::Uninit(); }
 
     // Init, capture on with this capacity, the window shown and exposed.
     TfrmComminfo& Bind(int32_t capacity) {
-        EXPECT_TRUE(module::Init(nullptr, &host));
+        EXPECT_TRUE(module::Init(nullptr, &host, world));
         module::SetLogNum(true, capacity);
-        EXPECT_TRUE(module::ShowCommForm());
+        EXPECT_TRUE(module::ShowCommForm(world));
         TfrmComminfo& form = *module::frmComminfo;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_TRUE(form.atutoroll->isChecked());
@@ -42,5 +38,5 @@ protected:
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
     fake::Host host;
-    fake::RecordingMessageSink messages;
+    fake::World world;
 };

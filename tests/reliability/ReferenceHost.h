@@ -13,18 +13,17 @@
 
 #include "host/services/HostServices.h"
 #include "module/Module.h"
-#include "platform/CommandLine.h"
-#include "support/RecordingMessageSink.h"
+#include "support/FakeWorld.h"
 
 class ReferenceHostTest : public ::testing::Test {
 protected:
+    // Each window makes the real save dialog, as in the host, so that the
+    // cycles measure what it holds too.
     void SetUp() override {
-        platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/commlog-host", "-NetTap"});
+        world.arguments = {"/usr/bin/commlog-host", "-NetTap"};
+        world.realSaveDialog = true;
     }
-    void TearDown() override {
-        module::Uninit();
-        platform::SetCommandLineForTest(std::nullopt);
-    }
+    void TearDown() override { module::Uninit(); }
 
     static std::string LanguageDir() {
         const char* bin = std::getenv("COMMLOG_BIN_DIR");
@@ -40,5 +39,5 @@ protected:
     }
 
     host::HostServices services{nullptr, LanguageDir()};
-    fake::RecordingMessageSink messages;
+    fake::World world;
 };

@@ -12,7 +12,6 @@
 #include "codec/PacketCodec.h"
 #include "logformat/DumpFormat.h"
 #include "reliability/RealModule.h"
-#include "support/AnsweringDialog.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ TEST_P(EmptyEntryTest, DisplayAndNavigationHandleTheEmptyEntry) {
     f.clearbtn->click();
     EXPECT_TRUE(f.FRecords.Empty());
     EXPECT_EQ(Text(f.countpos), "0 / 0");
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,19 +147,19 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
 
     f.savebtn->click();
     EXPECT_EQ(ReadDump(all), (std::vector<Bytes>{kA, kD}));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, failed.text);
-    EXPECT_EQ(messages.messages[0].caption, failed.caption);
-    EXPECT_EQ(messages.messages[0].flags, failed.flags);
+    ASSERT_EQ(world.messages.size(), 1u);
+    EXPECT_EQ(world.messages[0].text, failed.text);
+    EXPECT_EQ(world.messages[0].caption, failed.caption);
+    EXPECT_EQ(world.messages[0].flags, failed.flags);
 
     // Without a configured file the record on display goes to the chosen one;
     // an empty entry cannot be written, so no file is made for it.
     f.FLogFile.clear();
     for (const auto& [index, expected, message] :
          {std::tuple{1, std::vector<Bytes>{}, failed}, std::tuple{2, std::vector<Bytes>{kD}, saved}}) {
-        messages.messages.clear();
+        world.messages.clear();
         const std::string one = dir.filePath(QString("one%1.dat").arg(index)).toStdString();
-        f.SaveDialog1 = std::make_unique<fake::AnsweringDialog>(one);
+        world.saveAnswer = one;
         f.moveto->setText(QString::number(index + 1));
         f.mvbtn->click();
         f.savebtn->click();
@@ -168,8 +167,8 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
             EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(one)));
         else
             EXPECT_EQ(ReadDump(one), expected) << "record " << index;
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, message.text) << "record " << index;
+        ASSERT_EQ(world.messages.size(), 1u);
+        EXPECT_EQ(world.messages[0].text, message.text) << "record " << index;
     }
 }
 

@@ -41,9 +41,9 @@ protected:
 
     // One bound life of the module; empty, or the first thing that went wrong.
     std::string Cycle() {
-        if (!module::Init(nullptr, &services.registry)) return "Init answered false";
+        if (!module::Init(nullptr, &services.registry, world)) return "Init answered false";
         module::SetLogNum(true, 3);
-        if (!module::ShowCommForm()) return "the window is not shown";
+        if (!module::ShowCommForm(world)) return "the window is not shown";
         if (!services.channel.HasCallback() || services.pool.Live() != 3) return "not bound to the host";
         const uint64_t before = services.channel.Delivered();
         for (int i = 0; i < kPacketsPerCycle; ++i) services.channel.Submit(traffic.Next());
@@ -76,7 +76,7 @@ TEST_F(InitCycleTest, AThousandInitsAndUninitsKeepMemoryAndDescriptors) {
                 fds.size());
     EXPECT_EQ(reliability::OpenFileDescriptors(), fds);
     EXPECT_LT(growth, kSlack);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ bool SendAll(int fd, const Bytes& bytes) {
 class ListenFloodTest : public ReferenceHostTest {};
 
 TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
-    ASSERT_TRUE(module::Init(nullptr, &services.registry));
+    ASSERT_TRUE(module::Init(nullptr, &services.registry, world));
     module::SetLogNum(true, kCapacity);
-    ASSERT_TRUE(module::ShowCommForm());
+    ASSERT_TRUE(module::ShowCommForm(world));
     TfrmComminfo& form = *module::frmComminfo;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(form.atutoroll->isChecked());

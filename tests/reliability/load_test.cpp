@@ -54,9 +54,9 @@ Digest DigestOf(const uint8_t* data, size_t size) {
 class LoadTest : public ReferenceHostTest {
 protected:
     TfrmComminfo& Bind() {
-        EXPECT_TRUE(module::Init(nullptr, &services.registry));
+        EXPECT_TRUE(module::Init(nullptr, &services.registry, world));
         module::SetLogNum(true, kCapacity);
-        EXPECT_TRUE(module::ShowCommForm());
+        EXPECT_TRUE(module::ShowCommForm(world));
         TfrmComminfo& form = *module::frmComminfo;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_TRUE(form.atutoroll->isChecked());
@@ -141,7 +141,7 @@ TEST_F(LoadTest, RandomPacketsKeepExactlyTheCapacityAndNoMemory) {
         "load: live heap %ld bytes after warm-up and clear, %ld full (%zu in records), %ld after clear\n",
         before, full, stored, after);
     EXPECT_LT(after - before, kSlack);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(world.messages.empty());
 }
 
 }  // namespace

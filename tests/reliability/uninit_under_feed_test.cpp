@@ -18,9 +18,9 @@ constexpr int kCapacity = 50;
 class UninitUnderFeedTest : public ReferenceHostTest {
 protected:
     void Bind() {
-        ASSERT_TRUE(module::Init(nullptr, &services.registry));
+        ASSERT_TRUE(module::Init(nullptr, &services.registry, world));
         module::SetLogNum(true, kCapacity);
-        ASSERT_TRUE(module::ShowCommForm());
+        ASSERT_TRUE(module::ShowCommForm(world));
         ASSERT_TRUE(services.channel.HasCallback());
     }
 

@@ -46,7 +46,7 @@ codec::Bytes Quote(int n) {
 // The log window on the reference unpackers, capture on, auto-roll on.
 class ShownWindow {
 public:
-    ShownWindow() : form_(std::make_unique<TfrmComminfo>(nullptr)) {
+    ShownWindow() : form_(std::make_unique<TfrmComminfo>(nullptr, platform::RealWorld())) {
         form_->FPacketUnpacker = &header_;
         form_->FBiz1Unpacker = &biz1_;
         form_->FBiz2Unpacker = &biz2_;

@@ -20,7 +20,6 @@
 
 #include "cominfo/RecordStore.h"
 #include "module/Module.h"
-#include "platform/CommandLine.h"
 #include "platform/SaveDialog.h"
 
 namespace stateful {
@@ -87,8 +86,7 @@ std::vector<std::string> Lines(const std::vector<fake::Message>& shown) {
 
 }  // namespace
 
-Driver::Driver() : previousSink_(platform::SetMessageSink(this)) {
-    platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
+Driver::Driver() {
     host_.pool.factory = [this](std::string_view name) { return script_.Make(name); };
     Register(script_);
     QGuiApplication::clipboard()->setText(kClipboardBefore);
@@ -97,8 +95,6 @@ Driver::Driver() : previousSink_(platform::SetMessageSink(this)) {
 Driver::~Driver() {
     module::Uninit();
     delete owner_;
-    platform::SetCommandLineForTest(std::nullopt);
-    platform::SetMessageSink(previousSink_);
 }
 
 void Driver::TearDownInNextModal(TearDown how, bool realBox) {
@@ -116,7 +112,8 @@ void Driver::OnModal() {
     teardown();
 }
 
-void Driver::Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) {
+void Driver::ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                         unsigned flags) {
     shown_.push_back({text, caption, flags});
     if (!teardown_ || !realBox_) {
         OnModal();
@@ -130,9 +127,18 @@ void Driver::Show(QWidget* owner, const std::string& text, const std::string& ca
     QTimer::singleShot(3000, qApp, [] {
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
-    platform::MessageSink* self = platform::SetMessageSink(nullptr);
-    platform::ShowMessage(owner, text, caption, flags);
-    platform::SetMessageSink(self);
+    platform::RealWorld().ShowMessage(owner, text, caption, flags);
+}
+
+// Made once per window, as the window is made.
+std::unique_ptr<platform::SaveDialog> Driver::MakeSaveDialog(QWidget*, const std::string&,
+                                                             const std::string&) {
+    return std::make_unique<AnsweredDialog>(dialogAnswer_, [this] { OnModal(); });
+}
+
+std::vector<std::string> Driver::CommandLineArguments() {
+    if (withSwitch_) return {"/usr/bin/host", "-NetTap"};
+    return {"/usr/bin/host"};
 }
 
 std::string Driver::PathOf(LogFileKind kind) const {
@@ -155,15 +161,12 @@ std::string Driver::FileOf(const std::string& key) const {
 }
 
 bool Driver::Init(bool withSwitch, LogFileKind logFile, bool withOwner) {
-    platform::SetCommandLineForTest(withSwitch ? std::vector<std::string>{"/usr/bin/host", "-NetTap"}
-                                               : std::vector<std::string>{"/usr/bin/host"});
+    withSwitch_ = withSwitch;
     host_.config.values["LogFile"] = Variant(PathOf(logFile));
     const bool fresh = !module::frmComminfo;
     if (withOwner && !owner_) owner_ = new QWidget;
-    const bool ok = module::Init(withOwner ? owner_.data() : nullptr, &host_);
+    const bool ok = module::Init(withOwner ? owner_.data() : nullptr, &host_, *this);
     if (fresh && module::frmComminfo) {
-        module::frmComminfo->SaveDialog1 =
-            std::make_unique<AnsweredDialog>(dialogAnswer_, [this] { OnModal(); });
         // Every new shape of the grid is a reset of its model.
         QAbstractItemModel* model = Control<QTableView>("StringGrid1")->model();
         QObject::connect(model, &QAbstractItemModel::modelReset, model, [this, model] {
@@ -172,7 +175,6 @@ bool Driver::Init(bool withSwitch, LogFileKind logFile, bool withOwner) {
             largestTable_ = std::max(largestTable_, cells);
         });
     }
-    platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
     return ok;
 }
 
@@ -181,10 +183,8 @@ void Driver::Uninit() { module::Uninit(); }
 void Driver::DeleteOwner() { delete owner_; }
 
 bool Driver::ShowCommForm(bool withSwitch) {
-    if (!withSwitch) platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host"});
-    const bool shown = module::ShowCommForm();
-    platform::SetCommandLineForTest(std::vector<std::string>{"/usr/bin/host", "-NetTap"});
-    return shown;
+    withSwitch_ = withSwitch;
+    return module::ShowCommForm(*this);
 }
 
 void Driver::Hide() { Window()->hide(); }

@@ -11,20 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/MessageBox.h"
+#include "platform/OutsideWorld.h"
 #include "stateful/Model.h"
 #include "support/FakeHost.h"
-#include "support/RecordingMessageSink.h"
+#include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
 
 class TfrmComminfo;
 
 namespace stateful {
 
-// Also the message-box sink: boxes are recorded, and a teardown armed with
+// Also the module's outside world: boxes are recorded, the save dialog gives
+// the answer Save was told, the command line has the switch as the last
+// Init or ShowCommForm was told, and a teardown armed with
 // TearDownInNextModal runs inside the next box or save dialog, as a host's
 // timer or socket would while the modal's own event loop runs.
-class Driver final : public platform::MessageSink {
+class Driver final : public platform::OutsideWorld {
 public:
     Driver();
     ~Driver() override;
@@ -57,7 +59,11 @@ public:
     // its event loop; otherwise the teardown runs where the box would show.
     void TearDownInNextModal(TearDown how, bool realBox);
     void Disarm() { teardown_ = nullptr; }
-    void Show(QWidget* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+    void ShowMessage(QWidget* owner, const std::string& text, const std::string& caption,
+                     unsigned flags) override;
+    std::unique_ptr<platform::SaveDialog> MakeSaveDialog(QWidget* parent, const std::string& qtFilter,
+                                                         const std::string& defaultSuffix) override;
+    std::vector<std::string> CommandLineArguments() override;
 
     // Called before each command: the largest table the grid takes while
     // it runs is measured from here on.
@@ -82,7 +88,7 @@ private:
     fake::Script script_;
     void OnModal();
 
-    platform::MessageSink* previousSink_ = nullptr;
+    bool withSwitch_ = true;
     std::vector<fake::Message> shown_;
     std::function<void()> teardown_;
     bool realBox_ = false;
