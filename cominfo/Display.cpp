@@ -15,6 +15,9 @@ namespace {
 
 std::string Dec(int64_t value) { return std::to_string(value); }
 
+// A count and one more, without wrapping at the top of int.
+int PlusOne(int32_t count) { return count < INT32_MAX ? count + 1 : INT32_MAX; }
+
 // Equal texts, compared in line eight bytes at a time: most field names are
 // short, and a call of memcmp, or a loop per byte, for each cell of a big
 // table costs more than the comparison.
@@ -246,8 +249,9 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
 
     const int32_t fields = body.GetFieldCount();
     // One step to the new shape: the previous record's rows by this one's
-    // columns could be far more cells than either record has.
-    StringGrid1->SetShape(fields + 1, std::max(body.GetRowCount() + 1, 9));
+    // columns could be far more cells than either record has. An unpacker
+    // may report any count; past INT32_MAX - 1 the grid refuses the shape.
+    StringGrid1->SetShape(PlusOne(fields), std::max(PlusOne(body.GetRowCount()), 9));
     StringGrid1->SetDefaultColWidth(logformat::ColumnWidth(OuterWidth(), StringGrid1->ColCount()));
     StringGrid1->SetFixedRows(1);
     StringGrid1->SetCells(0, 0, "No.");

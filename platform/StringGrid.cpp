@@ -6,6 +6,8 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "platform/Text.h"
 
@@ -79,7 +81,11 @@ void StringGridModel::Resize(int cols, int rows) {
     rows = std::max(rows, 0);
     if (cols == cols_ && rows == rows_) return;
     // Everything that can throw happens before the reset begins.
-    GridCells next(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+    const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+    if (cells > kMaxCells)
+        throw std::length_error("a table of " + std::to_string(cols) + " columns by " + std::to_string(rows) +
+                                " rows is too large to show");
+    GridCells next(cells);
     const int keepCols = std::min(cols, cols_);
     const int keepRows = std::min(rows, rows_);
     ResetScope reset(*this);

@@ -39,9 +39,13 @@ public:
     int ColCount() const { return cols_; }
     int RowCount() const { return rows_; }
     int FixedRows() const { return fixedRows_; }
+    // More cells than this (4 GiB of them) is no table anyone reads; such a
+    // shape is refused before anything is allocated.
+    static constexpr size_t kMaxCells = size_t{1} << 28;
     // To the new shape in one step, keeping what fits. The new cells are
     // made before the views hear of a reset, so a failure to allocate them
-    // leaves the model as it was.
+    // leaves the model as it was; a shape of more than kMaxCells throws
+    // std::length_error.
     void Resize(int cols, int rows);
     void SetFixedRows(int fixed);
 

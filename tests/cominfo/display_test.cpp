@@ -342,6 +342,41 @@ TEST_F(DisplayTest, OtherExceptionsStopTheDisplayAndReachTheErrorBox) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// A body unpacker may report any count; the largest ones used to wrap
+// around in the column and row counts.
+TEST_F(DisplayTest, CountsNoTableCanHoldAreAnErrorNotAWrap) {
+    const struct {
+        std::optional<int32_t> fields, rows;
+    } cases[] = {
+        {INT32_MAX, std::nullopt},
+        {std::nullopt, INT32_MAX},
+        {INT32_MAX, INT32_MAX},
+        {INT32_MAX - 1, 1},
+    };
+    Show();
+    AutoRoll().setChecked(false);  // shown by the click alone
+    for (const auto& c : cases) {
+        fake::ScriptedBody body = Table({{"a"}}, {{Variant("1")}});
+        body.reportedFields = c.fields;
+        body.reportedRows = c.rows;
+        messages.messages.clear();
+        form->EmptyStore();
+        Capture(BodyPacket('0', body, 7));
+        Click("headbtn");  // through the handler's error guard, as an operator does
+        ASSERT_EQ(messages.messages.size(), 1u) << c.fields.value_or(-1) << " x " << c.rows.value_or(-1);
+        EXPECT_EQ(messages.messages[0].flags, platform::kIconError);
+        EXPECT_NE(messages.messages[0].text.find("too large to show"), std::string::npos)
+            << messages.messages[0].text;
+        EXPECT_EQ(Text("functionedt"), "7");
+        EXPECT_LE(static_cast<size_t>(Grid().ColCount()) * static_cast<size_t>(Grid().RowCount()),
+                  platform::StringGridModel::kMaxCells);
+    }
+    Capture(BodyPacket('0', Table({{"a"}}, {{Variant("1")}})));
+    Click("lastbtn");
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "1"}));
+}
+
 TEST_F(DisplayTest, EmptyEntryIsShownWithoutReadingIt) {
     Capture(Packet(5));
     form->FormPaint();

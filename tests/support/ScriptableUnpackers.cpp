@@ -89,10 +89,14 @@ Variant ScriptedField_::GetValue() {
 }
 
 int32_t ScriptedBodyUnpacker::GetFieldCount() {
-    return open_ ? static_cast<int32_t>(body_.fields.size()) : 0;
+    if (!open_) return 0;
+    return body_.reportedFields.value_or(static_cast<int32_t>(body_.fields.size()));
 }
 
-int32_t ScriptedBodyUnpacker::GetRowCount() { return open_ ? static_cast<int32_t>(body_.rows.size()) : 0; }
+int32_t ScriptedBodyUnpacker::GetRowCount() {
+    if (!open_) return 0;
+    return body_.reportedRows.value_or(static_cast<int32_t>(body_.rows.size()));
+}
 
 bool ScriptedBodyUnpacker::Eof() { return !open_ || row_ >= body_.rows.size(); }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ScriptedBody {
     Variant errorInfo;  // answered for "error_info"
     bool throwOnOpen = false;
     int throwAtRow = -1;  // GetValue throws in this row (from 0)
+    // Counts answered instead of the real ones, as a broken unpacker might.
+    std::optional<int32_t> reportedFields, reportedRows;
 };
 
 struct ScriptedPacket {
