@@ -359,21 +359,21 @@ TEST_F(DisplayTest, CountsNoTableCanHoldAreAnErrorNotAWrap) {
         fake::ScriptedBody body = Table({{"a"}}, {{Variant("1")}});
         body.reportedFields = c.fields;
         body.reportedRows = c.rows;
-        messages.messages.clear();
+        world.messages.clear();
         form->EmptyStore();
         Capture(BodyPacket('0', body, 7));
         Click("headbtn");  // through the handler's error guard, as an operator does
-        ASSERT_EQ(messages.messages.size(), 1u) << c.fields.value_or(-1) << " x " << c.rows.value_or(-1);
-        EXPECT_EQ(messages.messages[0].flags, platform::kIconError);
-        EXPECT_NE(messages.messages[0].text.find("too large to show"), std::string::npos)
-            << messages.messages[0].text;
+        ASSERT_EQ(world.messages.size(), 1u) << c.fields.value_or(-1) << " x " << c.rows.value_or(-1);
+        EXPECT_EQ(world.messages[0].flags, platform::kIconError);
+        EXPECT_NE(world.messages[0].text.find("too large to show"), std::string::npos)
+            << world.messages[0].text;
         EXPECT_EQ(Text("functionedt"), "7");
         EXPECT_LE(static_cast<size_t>(Grid().ColCount()) * static_cast<size_t>(Grid().RowCount()),
                   platform::StringGridModel::kMaxCells);
     }
     Capture(BodyPacket('0', Table({{"a"}}, {{Variant("1")}})));
     Click("lastbtn");
-    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(world.messages.size(), 1u);
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "1"}));
 }
 
