@@ -219,9 +219,12 @@ void StringGrid::SetDefaultRowHeight(int height) {
 }
 
 void StringGrid::ApplyColumnWidths() {
+    // Every record sets the widths again; a section already as wide is left
+    // alone, since a resize tells the views and relays them out.
     QHeaderView* header = horizontalHeader();
-    header->setDefaultSectionSize(defaultColWidth_);
-    for (int c = 0; c < model_.ColCount(); ++c) header->resizeSection(c, defaultColWidth_);
+    if (header->defaultSectionSize() != defaultColWidth_) header->setDefaultSectionSize(defaultColWidth_);
+    for (int c = 0; c < model_.ColCount(); ++c)
+        if (header->sectionSize(c) != defaultColWidth_) header->resizeSection(c, defaultColWidth_);
 }
 
 void StringGrid::SetCells(int col, int row, std::string text) {
