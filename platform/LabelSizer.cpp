@@ -10,8 +10,17 @@ namespace {
 constexpr qsizetype kTextsPerLabel = 512;
 }  // namespace
 
+void LabelSizer::Pin(QLabel& label, QSize size) {
+    if (label.minimumSize() != size || label.maximumSize() != size) label.setFixedSize(size);
+}
+
 void LabelSizer::Fit(QLabel& label) {
-    Sizes& sizes = labels_[&label];
+    const auto [slot, first] = labels_.try_emplace(&label);
+    Sizes& sizes = slot->second;
+    if (first) {
+        sizes.ownMinimum = label.minimumSize();
+        sizes.ownMaximum = label.maximumSize();
+    }
     const QWindow* window = label.window()->windowHandle();
     const QScreen* screen = window ? window->screen() : nullptr;
     // A font set anew, even an equal one, starts afresh: comparing copies is cheap.
@@ -25,11 +34,14 @@ void LabelSizer::Fit(QLabel& label) {
     if (known != sizes.byText.constEnd()) {
         // Sized to this text already: nothing to do, as adjustSize would find.
         if (sizes.fitted == text && label.size() == *known) return;
-        label.resize(*known);
+        Pin(label, *known);
     } else {
+        label.setMinimumSize(sizes.ownMinimum);
+        label.setMaximumSize(sizes.ownMaximum);
         label.adjustSize();
         if (sizes.byText.size() >= kTextsPerLabel) sizes.byText.clear();
         sizes.byText.insert(text, label.size());
+        Pin(label, label.size());
     }
     sizes.fitted = text;
 }
