@@ -176,7 +176,7 @@ void FillingVsFull(benchmark::State& state) {
     bench::RunPairs(
         state,
         [&] {
-            if (filling->Form().FRecords.Count() > kRoom) filling->Form().EmptyStore();
+            if (filling->Form().FRecords.Count() >= kRoom) filling->Form().EmptyStore();
             return CaptureBlock(*filling);
         },
         [&] { return CaptureBlock(full); });

@@ -159,14 +159,16 @@ void TfrmComminfo::SetLogFile(const std::string& path) {
 
 namespace {
 
-// "1/3" or "1 / 3"; out of line, so that the comparison before it is all
-// an unchanged counter costs.
-[[gnu::noinline]] void WriteCounter(QLabel& label, int32_t position, int32_t count, bool spaced) {
-    char text[32];  // two 32-bit numbers and " / "
-    char* end = std::to_chars(text, text + 11, position).ptr;
+// "1/3" or "1 / 3" into text, reusing its buffer when no one else holds it.
+void FormatCounter(QString& text, int32_t position, int32_t count, bool spaced) {
+    char digits[32];  // two 32-bit numbers and " / "
+    char* end = std::to_chars(digits, digits + 11, position).ptr;
     end += std::string_view(spaced ? " / " : "/").copy(end, 3);
     end = std::to_chars(end, end + 11, count).ptr;
-    label.setText(QString::fromLatin1(text, end - text));
+    const auto length = static_cast<qsizetype>(end - digits);
+    text.resize(length);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < length; ++i) out[i] = QLatin1Char(digits[i]);
 }
 
 }  // namespace
@@ -179,7 +181,12 @@ void TfrmComminfo::SetCounter(int32_t position, int32_t count, CounterForm form)
     const CounterText wanted{position, count, form};
     if (wanted == FCounterText) return;
     FCounterText = wanted;
-    WriteCounter(*countpos, position, count, form == CounterForm::Spaced);
+    // The label shares the text it was given last, so the other one can be
+    // rewritten in place: a filling store allocates no text per capture.
+    QString& text = FCounterTexts[FNextCounterText];
+    FNextCounterText ^= 1;
+    FormatCounter(text, position, count, form == CounterForm::Spaced);
+    countpos->setText(text);
     FCounterSized = false;
     SizeCounter();
 }

@@ -188,6 +188,7 @@ private:
     struct ControlRow;
     static const std::vector<ControlRow>& Controls();
     void MakeControl(const ControlRow& row, QWidget* in, const QColor& text);
+    static QLabel* NewCounter(const ControlRow& row, QWidget* in);
     void ConnectHandlers();
     void SetTabChain();
     void CaptionPass(const char* headerLengthDefault);
@@ -265,6 +266,8 @@ private:
         bool operator==(const CounterText&) const = default;
     };
     CounterText FCounterText;  // "0 / 0", as the form is built
+    QString FCounterTexts[2];
+    uint8_t FNextCounterText = 0;
     bool FCounterSized = true;
     bool FPlacedOnce = false;
 };
