@@ -16,6 +16,7 @@
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
 #include "logformat/ColumnWidth.h"
+#include "platform/CounterLabel.h"
 #include "platform/EventGuard.h"
 #include "platform/FocusFrame.h"
 #include "platform/FramePacer.h"
@@ -39,6 +40,7 @@ const QColor kSelectedCell = FromBgr(12937777);
 // The frame the form was designed with (776 x 458 outside, 768 x 424 inside).
 constexpr int kDesignFrameWidth = 8;
 constexpr int kDesignFrameHeight = 34;
+constexpr int kToolbarHeight = 40;
 
 QFont Font(const char* family, int pixels, bool bold = false) {
     QFont font(QString::fromUtf8(family));
@@ -77,11 +79,12 @@ QHBoxLayout* TightRow(QWidget* panel) {
     return row;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QFont& font,
+// Dresses a new label as the form's labels are.
+QLabel* Label(QLabel* label, const char* name, const QString& caption, const QFont& font,
               const QColor& colour, int left, int top) {
-    auto* label = new QLabel(caption, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -269,16 +272,16 @@ void TfrmComminfo::BuildLayout() {
     QPalette white = rzpnl1->palette();
     white.setColor(QPalette::Window, Qt::white);
     rzpnl1->setPalette(white);
-    RzLabel6 = Label(rzpnl1, "RzLabel6", "VeltraneV2.0", SongTi(15, true), kOrange, 7, 13);
+    RzLabel6 = Label(new QLabel(rzpnl1), "RzLabel6", "VeltraneV2.0", SongTi(15, true), kOrange, 7, 13);
     RzLabel6->setFixedSize(754, 21);
-    RzLabel7 =
-        Label(rzpnl1, "RzLabel7", "welcome to quenmar", Font("MS Sans Serif", 12, true), kBannerBlue, 8, 29);
+    RzLabel7 = Label(new QLabel(rzpnl1), "RzLabel7", "welcome to quenmar", Font("MS Sans Serif", 12, true),
+                     kBannerBlue, 8, 29);
     RzLabel7->setFixedSize(761, 25);
     column->addWidget(rzpnl1);
 
     // Toolbar panel; rzpnl6 keeps to the right edge.
     pnl2 = Panel(pnl1, "pnl2");
-    pnl2->setFixedHeight(40);
+    pnl2->setFixedHeight(kToolbarHeight);
     QHBoxLayout* toolbar = TightRow(pnl2);
     auto* left = new QWidget(pnl2);
     left->setObjectName("pnl2left");
@@ -345,7 +348,8 @@ void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor&
                                : toolbar && row.look == Look::Caption ? Font("MS Sans Serif", 13)
                                                                       : SongTi(12);
             const QColor& colour = row.look == Look::Caption ? text : kOrange;
-            QLabel* label = Label(in, row.name, caption, font, colour, row.left, row.top);
+            QLabel* label = Label(row.look == Look::Counter ? NewCounter(row, in) : new QLabel(in), row.name,
+                                  caption, font, colour, row.left, row.top);
             if (row.width > 0) label->setFixedSize(row.width, row.height);
             this->*std::get<QLabel * TfrmComminfo::*>(row.field) = label;
             break;
@@ -362,6 +366,23 @@ void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor&
             this->*std::get<QLineEdit * TfrmComminfo::*>(row.field) = Edit(in, row.name, geometry);
             break;
     }
+}
+
+// The counter keeps to the room between its place and the next control to
+// its right, above the toolbar's bottom edge: a long count is set in two
+// lines there rather than running under the buttons.
+QLabel* TfrmComminfo::NewCounter(const ControlRow& row, QWidget* in) {
+    int right = QWIDGETSIZE_MAX;
+    for (const ControlRow& other : Controls())
+        if (other.parent == row.parent && other.left > row.left) right = std::min(right, other.left);
+    auto* counter = new platform::CounterLabel(in);
+    counter->SetRoom(QSize(right - row.left, kToolbarHeight - row.top));
+    // Every capture into a store that still fills rewrites the counter, and
+    // each new text asks for the label's contents rect: with safe-area
+    // margins that walks up to the window and its platform window. A
+    // desktop window has none.
+    counter->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    return counter;
 }
 
 void TfrmComminfo::SetTabChain() {

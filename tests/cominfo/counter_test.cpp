@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "platform/CounterLabel.h"
 
 namespace {
 
@@ -42,6 +43,78 @@ TEST_F(CounterTest, VisibleWindowSizesEachNewText) {
     Capture(Packet(2));
     EXPECT_EQ(Text("countpos"), "1/2");
     EXPECT_TRUE(FitsItsText());
+}
+
+}  // namespace
+
+namespace {
+
+// The whole counter is on screen at every size the store can reach: it
+// stays at its place, keeps out of the buttons' way and inside the
+// toolbar, and each of its lines fits the label in the font it is drawn in.
+class CounterRoomTest : public FormTest {
+protected:
+    QLabel& Counter() const { return Label("countpos"); }
+
+    void ExpectWholeAndInItsRoom(const QString& text) {
+        QLabel& counter = Counter();
+        ASSERT_EQ(counter.text(), text);
+        const QRect at = counter.geometry();
+        EXPECT_EQ(at.topLeft(), QPoint(57, 11)) << text.toStdString();
+        EXPECT_LE(at.right(), Get("headbtn").geometry().left() - 1) << text.toStdString();
+        const QWidget& toolbar = Get("pnl2");
+        EXPECT_LE(counter.mapTo(&toolbar, QPoint(0, at.height())).y(), toolbar.height())
+            << text.toStdString();
+
+        const auto& fitted = dynamic_cast<const platform::CounterLabel&>(counter);
+        const QStringList lines = fitted.Lines();
+        QString joined = lines.join(QString());
+        QString unspaced = text;
+        EXPECT_EQ(joined.remove(u' '), unspaced.remove(u' ')) << "nothing of the text left out";
+        const QFontMetrics metrics(fitted.LinesFont());
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), at.width()) << line.toStdString();
+        EXPECT_LE(metrics.height() + (lines.size() - 1) * metrics.lineSpacing(), at.height());
+        EXPECT_GE(fitted.LinesFont().pixelSize(), 6) << text.toStdString();
+
+        // What the window shows where the counter is, is the counter alone.
+        const QImage shown = form->grab(QRect(counter.mapTo(form.get(), QPoint()), at.size())).toImage();
+        const QImage alone = counter.grab().toImage();
+        EXPECT_TRUE(shown.convertToFormat(QImage::Format_RGB32) ==
+                    alone.convertToFormat(QImage::Format_RGB32))
+            << text.toStdString();
+    }
+};
+
+TEST_F(CounterRoomTest, CountsOfOneFourAndSevenDigitsAreShownWhole) {
+    RebindWithout("TX7CommDataUnpacker");  // only the store and the counter
+    form->SetMaxRecords(2000000);
+    const std::vector<uint8_t> packet{1};
+    int32_t stored = 0;
+    for (const int32_t count : {1, 1000, 1000000}) {
+        // Stored while hidden, as fast as capture goes; then shown.
+        form->hide();
+        for (; stored < count; ++stored) Capture(packet);
+        Show();
+        form->lastbtnClick();
+        ExpectWholeAndInItsRoom(QString("%1 / %1").arg(count));
+        AutoRoll().setChecked(false);
+        Capture(packet);
+        ++stored;
+        ExpectWholeAndInItsRoom(QString("%1/%2").arg(count).arg(stored));
+        AutoRoll().setChecked(true);
+    }
+}
+
+// Beyond what a test can store: the largest texts the counter can hold.
+TEST_F(CounterRoomTest, TheLargestCountersAreShownWhole) {
+    Show();
+    QLabel& counter = Counter();
+    for (const char* text : {"2147483647 / 2147483647", "2147483647/2147483647", "1/2147483647"}) {
+        counter.setText(text);
+        counter.adjustSize();
+        ExpectWholeAndInItsRoom(text);
+    }
 }
 
 }  // namespace
