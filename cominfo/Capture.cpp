@@ -1,8 +1,8 @@
 // Creation and destruction of the window's state, the store and capture.
-#include <charconv>
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
@@ -159,16 +159,43 @@ void TfrmComminfo::SetLogFile(const std::string& path) {
 
 namespace {
 
-// "1/3" or "1 / 3" into text, reusing its buffer when no one else holds it.
+// value in decimal, written down from end two digits at a time (the
+// counter is rewritten with every packet while the store fills); answers
+// where it begins.
+QChar* Decimal(QChar* end, int32_t value) {
+    static constexpr char kPairs[] =
+        "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+        "505152535455565758596061626364656667686970717273747576777879808182838485868788899091929394959697989"
+        "9";
+    uint32_t magnitude = value < 0 ? 0U - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    while (magnitude >= 100) {
+        const uint32_t pair = (magnitude % 100) * 2;
+        magnitude /= 100;
+        *--end = QChar(static_cast<char16_t>(kPairs[pair + 1]));
+        *--end = QChar(static_cast<char16_t>(kPairs[pair]));
+    }
+    if (magnitude >= 10) {
+        *--end = QChar(static_cast<char16_t>(kPairs[magnitude * 2 + 1]));
+        *--end = QChar(static_cast<char16_t>(kPairs[magnitude * 2]));
+    } else {
+        *--end = QChar(static_cast<char16_t>(u'0' + magnitude));
+    }
+    if (value < 0) *--end = QChar(u'-');
+    return end;
+}
+
+// "1/3" or "1 / 3" into text, in its own buffer when no one else holds it.
 void FormatCounter(QString& text, int32_t position, int32_t count, bool spaced) {
-    char digits[32];  // two 32-bit numbers and " / "
-    char* end = std::to_chars(digits, digits + 11, position).ptr;
-    end += std::string_view(spaced ? " / " : "/").copy(end, 3);
-    end = std::to_chars(end, end + 11, count).ptr;
-    const auto length = static_cast<qsizetype>(end - digits);
+    std::array<QChar, 32> buffer;  // two 32-bit numbers and " / "
+    QChar* const end = buffer.data() + buffer.size();
+    QChar* begin = Decimal(end, count);
+    if (spaced) *--begin = QChar(u' ');
+    *--begin = QChar(u'/');
+    if (spaced) *--begin = QChar(u' ');
+    begin = Decimal(begin, position);
+    const auto length = static_cast<qsizetype>(end - begin);
     text.resize(length);
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < length; ++i) out[i] = QLatin1Char(digits[i]);
+    std::copy(begin, end, text.data());
 }
 
 }  // namespace
@@ -186,7 +213,7 @@ void TfrmComminfo::SetCounter(int32_t position, int32_t count, CounterForm form)
     QString& text = FCounterTexts[FNextCounterText];
     FNextCounterText ^= 1;
     FormatCounter(text, position, count, form == CounterForm::Spaced);
-    countpos->setText(text);
+    countpos->SetText(text);
     FCounterSized = false;
     SizeCounter();
 }

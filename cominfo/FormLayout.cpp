@@ -152,8 +152,9 @@ void SetCaption(QLineEdit*, const QString&) {}
 struct TfrmComminfo::ControlRow {
     enum class Parent : uint8_t { Toolbar, JumpPanel, DataBox };
     enum class Look : uint8_t { Caption, Value, Counter, Button, Check, Edit };
-    using Field = std::variant<QLabel * TfrmComminfo::*, QPushButton * TfrmComminfo::*,
-                               QCheckBox * TfrmComminfo::*, QLineEdit * TfrmComminfo::*>;
+    using Field =
+        std::variant<QLabel * TfrmComminfo::*, platform::CounterLabel * TfrmComminfo::*,
+                     QPushButton * TfrmComminfo::*, QCheckBox * TfrmComminfo::*, QLineEdit * TfrmComminfo::*>;
 
     const char* name;
     Field field;
@@ -348,10 +349,14 @@ void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor&
                                : toolbar && row.look == Look::Caption ? Font("MS Sans Serif", 13)
                                                                       : SongTi(12);
             const QColor& colour = row.look == Look::Caption ? text : kOrange;
-            QLabel* label = Label(row.look == Look::Counter ? NewCounter(row, in) : new QLabel(in), row.name,
-                                  caption, font, colour, row.left, row.top);
+            platform::CounterLabel* counter = row.look == Look::Counter ? NewCounter(row, in) : nullptr;
+            QLabel* label =
+                Label(counter ? counter : new QLabel(in), row.name, caption, font, colour, row.left, row.top);
             if (row.width > 0) label->setFixedSize(row.width, row.height);
-            this->*std::get<QLabel * TfrmComminfo::*>(row.field) = label;
+            if (counter)
+                this->*std::get<platform::CounterLabel * TfrmComminfo::*>(row.field) = counter;
+            else
+                this->*std::get<QLabel * TfrmComminfo::*>(row.field) = label;
             break;
         }
         case Look::Button:
@@ -371,7 +376,7 @@ void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor&
 // The counter keeps to the room between its place and the next control to
 // its right, above the toolbar's bottom edge: a long count is set in two
 // lines there rather than running under the buttons.
-QLabel* TfrmComminfo::NewCounter(const ControlRow& row, QWidget* in) {
+platform::CounterLabel* TfrmComminfo::NewCounter(const ControlRow& row, QWidget* in) {
     int right = QWIDGETSIZE_MAX;
     for (const ControlRow& other : Controls())
         if (other.parent == row.parent && other.left > row.left) right = std::min(right, other.left);

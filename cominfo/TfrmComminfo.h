@@ -25,6 +25,7 @@
 #include "X7CommObject.h"
 #include "cominfo/RecordStore.h"
 #include "i18n.h"
+#include "platform/CounterLabel.h"
 #include "platform/LabelSizer.h"
 #include "platform/OutsideWorld.h"
 #include "platform/SaveDialog.h"
@@ -147,7 +148,7 @@ public:
     QLabel* RzLabel7 = nullptr;
     QWidget* pnl2 = nullptr;
     QLabel* lbl1 = nullptr;
-    QLabel* countpos = nullptr;
+    platform::CounterLabel* countpos = nullptr;
     QPushButton* headbtn = nullptr;
     QPushButton* upbtn = nullptr;
     QPushButton* downbtn = nullptr;
@@ -188,7 +189,7 @@ private:
     struct ControlRow;
     static const std::vector<ControlRow>& Controls();
     void MakeControl(const ControlRow& row, QWidget* in, const QColor& text);
-    static QLabel* NewCounter(const ControlRow& row, QWidget* in);
+    static platform::CounterLabel* NewCounter(const ControlRow& row, QWidget* in);
     void ConnectHandlers();
     void SetTabChain();
     void CaptionPass(const char* headerLengthDefault);

@@ -1,5 +1,7 @@
 #include "platform/CounterLabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -44,9 +46,42 @@ QStringList Broken(const QString& text) {
     return {text.left(slash + 1).trimmed(), text.mid(slash + 1).trimmed()};
 }
 
+// The label as assistive technology sees it: static text named by its text.
+class CounterAccessible : public QAccessibleWidget {
+public:
+    explicit CounterAccessible(CounterLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(which);
+    }
+};
+
+QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
+    auto* label = dynamic_cast<CounterLabel*>(object);
+    return label ? new CounterAccessible(label) : nullptr;
+}
+
 }  // namespace
 
-CounterLabel::CounterLabel(QWidget* parent) : QLabel(parent) {}
+CounterLabel::CounterLabel(QWidget* parent) : QLabel(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeAccessible);
+        return true;
+    }();
+    (void)installed;
+    setAccessibleName(QStringLiteral("counter"));
+}
+
+void CounterLabel::SetText(const QString& text) {
+    if (!QAccessible::isActive()) {
+        setText(text);
+        return;
+    }
+    if (text == this->text()) return;
+    setText(text);
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+}
 
 void CounterLabel::SetRoom(const QSize& room) {
     room_ = room;
@@ -63,8 +98,8 @@ const CounterLabel::Fit& CounterLabel::Fitted() const {
     fit.room = room_;
     fit.lines = {fit.text};
     fit.font = fit.basis;
-    fit.size = QLabel::sizeHint();
-    if (!room_.isEmpty() && !Within(Extent(fit.lines, fit.basis), room_)) {
+    fit.size = QLabel::sizeHint();  // measures the text once; a fitting text needs no more
+    if (!room_.isEmpty() && !Within(fit.size, room_)) {
         fit.plain = false;
         fit.lines = Broken(fit.text);
         // The largest size that fits, or the smallest there is.

@@ -3,6 +3,15 @@
 // longer one is set in two lines, broken after its slash, and in a smaller
 // size of the label's font when even that is too wide or too tall. The
 // label's text stays as it was set: only the drawing differs.
+//
+// Assistive technology reads its text as its name, as for any label, and
+// hears of a new text only when it is listening. QLabel tells it of every
+// new text itself, whether anything listens or not, unless the label has
+// an accessible name of its own; that telling costs more than the rest of
+// setText, and a counter is rewritten with every captured packet. So this
+// label carries a name of its own that nothing reads (its accessible
+// interface answers the text), and SetText tells only when assistive
+// technology is active.
 #pragma once
 
 #include <QFont>
@@ -15,6 +24,9 @@ namespace platform {
 class CounterLabel : public QLabel {
 public:
     explicit CounterLabel(QWidget* parent);
+
+    // QLabel::setText, telling assistive technology when it listens.
+    void SetText(const QString& text);
 
     // The most the label may take from its top-left corner; an empty room
     // leaves it a plain label.

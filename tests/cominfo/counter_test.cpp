@@ -1,3 +1,5 @@
+#include <QAccessible>
+
 #include "FormFixture.h"
 #include "platform/CounterLabel.h"
 
@@ -43,6 +45,27 @@ TEST_F(CounterTest, VisibleWindowSizesEachNewText) {
     Capture(Packet(2));
     EXPECT_EQ(Text("countpos"), "1/2");
     EXPECT_TRUE(FitsItsText());
+}
+
+// Assistive technology reads the counter's text as its name whenever it
+// asks, hidden or shown, though the counter tells of a new text only when
+// assistive technology is active (never here: no bridge to it offscreen).
+TEST_F(CounterTest, AssistiveTechnologyReadsEachTextAsTheCountersName) {
+    auto nameRead = [&] {
+        return QAccessible::queryAccessibleInterface(&Label("countpos"))
+            ->text(QAccessible::Name)
+            .toStdString();
+    };
+    EXPECT_EQ(nameRead(), "0 / 0");
+    for (int fn : {1, 2, 3}) {
+        Capture(Packet(fn));
+        EXPECT_EQ(nameRead(), Text("countpos"));
+    }
+    EXPECT_EQ(Text("countpos"), "1/3");
+    Show();
+    EXPECT_EQ(nameRead(), "1 / 3");
+    Capture(Packet(4));
+    EXPECT_EQ(nameRead(), "4 / 4");
 }
 
 }  // namespace
