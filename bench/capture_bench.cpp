@@ -161,7 +161,10 @@ void RingCallocVsNew(benchmark::State& state) {
 }
 
 // Capture into a hidden window whose store is still filling, so the
-// counter's text changes with every packet, next to a full store's.
+// counter's text changes with every packet, next to a full store's. The
+// full store holds as many records as the filling one reaches: a store
+// of 10,000 records fits the processor's cache and one of 200,000 does not,
+// which alone makes a capture some 15% dearer.
 void FillingVsFull(benchmark::State& state) {
     constexpr int32_t kRoom = 200000;  // records before the store is emptied again, off the clock
     static std::unique_ptr<bench::BenchForm> filling;
@@ -172,7 +175,7 @@ void FillingVsFull(benchmark::State& state) {
         filling->Form().SetMaxRecords(kRoom + kBlock);
         bench::AtExit([] { filling.reset(); });
     }
-    bench::BenchForm& full = HiddenFull(kFilterCapacity);
+    bench::BenchForm& full = HiddenFull(kRoom);
     bench::RunPairs(
         state,
         [&] {
