@@ -163,10 +163,10 @@ std::string Driver::FileOf(const std::string& key) const {
 bool Driver::Init(bool withSwitch, LogFileKind logFile, bool withOwner) {
     withSwitch_ = withSwitch;
     host_.config.values["LogFile"] = Variant(PathOf(logFile));
-    const bool fresh = !module::frmComminfo;
+    const bool fresh = !Window();
     if (withOwner && !owner_) owner_ = new QWidget;
     const bool ok = module::Init(withOwner ? owner_.data() : nullptr, &host_, *this);
-    if (fresh && module::frmComminfo) {
+    if (fresh && Form()) {
         // Every new shape of the grid is a reset of its model.
         QAbstractItemModel* model = Control<QTableView>("StringGrid1")->model();
         QObject::connect(model, &QAbstractItemModel::modelReset, model, [this, model] {
@@ -191,7 +191,7 @@ void Driver::Hide() { Window()->hide(); }
 
 void Driver::SetLogNum(bool enabled, int32_t count) { module::SetLogNum(enabled, count); }
 
-void Driver::SetLogFile(LogFileKind kind) { module::frmComminfo->SetLogFile(PathOf(kind)); }
+void Driver::SetLogFile(LogFileKind kind) { Form()->SetLogFile(PathOf(kind)); }
 
 namespace {
 
@@ -228,6 +228,8 @@ QWidget* Driver::Window() const {
         if (top->objectName() == "frmComminfo") return top;
     return nullptr;
 }
+
+TfrmComminfo* Driver::Form() const { return dynamic_cast<TfrmComminfo*>(Window()); }
 
 template <class T>
 T* Driver::Control(const char* name) const {
@@ -310,17 +312,17 @@ View Driver::ReadView() const {
 }
 
 void Driver::ExpectStore(const TfrmComminfo& form, const Model& model) const {
-    RC_ASSERT(form.FRecords.Count() == static_cast<int32_t>(model.records.size()));
-    for (int32_t i = 0; i < form.FRecords.Count(); ++i) {
+    RC_ASSERT(form.Records().Count() == static_cast<int32_t>(model.records.size()));
+    for (int32_t i = 0; i < form.Records().Count(); ++i) {
         const Entry& expected = model.records[static_cast<size_t>(i)];
-        const PacketRecord* record = form.FRecords.At(i);
+        const PacketRecord* record = form.Records().At(i);
         RC_ASSERT((record == nullptr) == expected.empty);
         if (record)
             RC_ASSERT(std::vector<uint8_t>(record->Data, record->Data + record->Size) == expected.bytes);
     }
-    RC_ASSERT(form.FCurIndex == model.curIndex);
-    RC_ASSERT(form.FMaxRecords == model.maxRecords);
-    RC_ASSERT(form.FLogEnabled == model.logEnabled);
+    RC_ASSERT(form.CurIndex() == model.curIndex);
+    RC_ASSERT(form.MaxRecords() == model.maxRecords);
+    RC_ASSERT(form.LogEnabled() == model.logEnabled);
 }
 
 void Driver::Expect(const Model& model, const Model& before) const {
@@ -329,7 +331,9 @@ void Driver::Expect(const Model& model, const Model& before) const {
     RC_ASSERT(largestTable_ <= std::max(cells(before), cells(model)));
     RC_ASSERT((module::frmComminfo != nullptr) == model.bound);
     if (model.bound) {
-        ExpectStore(*module::frmComminfo, model);
+        const TfrmComminfo* form = Form();
+        RC_ASSERT(form != nullptr);
+        ExpectStore(*form, model);
         const View view = ReadView();
         RC_ASSERT(view.visible == model.view.visible);
         RC_ASSERT(view.autoRoll == model.view.autoRoll);

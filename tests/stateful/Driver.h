@@ -77,6 +77,8 @@ public:
 
 private:
     QWidget* Window() const;
+    // The window found by name, as the reader of its store.
+    TfrmComminfo* Form() const;
     template <class T>
     T* Control(const char* name) const;
     View ReadView() const;
