@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "module/Module.h"
+#include "support/Controls.h"
 #include "support/FakeHost.h"
 #include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
@@ -17,7 +18,13 @@ protected:
     }
     void TearDown() override { module::Uninit(); }
     void SetArgs(std::vector<std::string> args) { world.arguments = std::move(args); }
-    TfrmComminfo& Form() { return *module::frmComminfo; }
+    // The log window and its controls, found by object name as a host finds them.
+    static TfrmComminfo& Form() { return support::Window<TfrmComminfo>("frmComminfo"); }
+    template <class T = QWidget>
+    static T& Get(const char* name) {
+        return support::Control<T>(Form(), name);
+    }
+    static std::string Text(const char* name) { return Get<QLabel>(name).text().toStdString(); }
 
     fake::Host host;
     fake::Script script;

@@ -82,30 +82,30 @@ TEST_F(ModuleTest, InitBindsEveryServiceInOrder) {
               (std::vector<std::string>{"TX7CommDataUnpacker", "TBiz1Unpacker", "TBiz2Unpacker"}));
     EXPECT_EQ(host.comm.callback, &module::OnCommData);
     TfrmComminfo& form = Form();
-    EXPECT_EQ(form.FTranslator, &host.translator);
-    EXPECT_NE(form.FPacketUnpacker, nullptr);
-    EXPECT_NE(form.FBiz2Unpacker, nullptr);
-    EXPECT_TRUE(form.atutoroll->isChecked());
+    EXPECT_EQ(form.Translator(), &host.translator);
+    EXPECT_NE(form.PacketUnpacker(), nullptr);
+    EXPECT_NE(form.Biz2Unpacker(), nullptr);
+    EXPECT_TRUE(Get<QCheckBox>("atutoroll").isChecked());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.FMaxRecords, 10);
-    EXPECT_EQ(form.RzLabel6->text().toStdString(), "Desk");
-    EXPECT_EQ(form.RzLabel7->text().toStdString(), "  welcome  ");
+    EXPECT_EQ(form.MaxRecords(), 10);
+    EXPECT_EQ(Text("RzLabel6"), "Desk");
+    EXPECT_EQ(Text("RzLabel7"), "  welcome  ");
 
     // Capture stays off until SetLogNum switches it on.
     const uint8_t packet[] = {1, 2, 3};
     host.comm.Deliver(packet, 3);
-    EXPECT_EQ(form.FRecords.Count(), 0);
+    EXPECT_EQ(form.Records().Count(), 0);
     module::SetLogNum(true, 5);
     host.comm.Deliver(packet, 3);
-    EXPECT_EQ(form.FRecords.Count(), 1);
-    EXPECT_EQ(form.FMaxRecords, 5);
+    EXPECT_EQ(form.Records().Count(), 1);
+    EXPECT_EQ(form.MaxRecords(), 5);
 }
 
 TEST_F(ModuleTest, BlankBannerKeepsTheDesignCaption) {
     host.sysIni.title = " \t ";
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    EXPECT_EQ(Form().RzLabel6->text().toStdString(), "VeltraneV2.0");
-    EXPECT_EQ(Form().RzLabel7->text().toStdString(), "welcome to quenmar");
+    EXPECT_EQ(Text("RzLabel6"), "VeltraneV2.0");
+    EXPECT_EQ(Text("RzLabel7"), "welcome to quenmar");
 }
 
 TEST_F(ModuleTest, MissingServicesOnlySkipWhatNeedsThem) {
@@ -118,10 +118,10 @@ TEST_F(ModuleTest, MissingServicesOnlySkipWhatNeedsThem) {
         partial.Without(name);
         ASSERT_TRUE(module::Init(nullptr, &partial, world));
         TfrmComminfo& form = Form();
-        EXPECT_EQ(form.FLogFile.empty(), name == u"Config");
-        EXPECT_EQ(form.FPacketUnpacker == nullptr, name == u"ObjectPool");
+        EXPECT_EQ(form.LogFile().empty(), name == u"Config");
+        EXPECT_EQ(form.PacketUnpacker() == nullptr, name == u"ObjectPool");
         EXPECT_EQ(partial.comm.callback == nullptr, name == u"X7Comm");
-        EXPECT_EQ(form.RzLabel6->text().toStdString() == "Desk", name != u"SysIniConfig");
+        EXPECT_EQ(Text("RzLabel6") == "Desk", name != u"SysIniConfig");
         module::Uninit();
         EXPECT_EQ(partial.pool.live, 0);
     }
@@ -129,13 +129,13 @@ TEST_F(ModuleTest, MissingServicesOnlySkipWhatNeedsThem) {
 
 TEST_F(ModuleTest, SecondInitKeepsTheWindowAndRecordsAndRebinds) {
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    TfrmComminfo* first = module::frmComminfo;
+    const TfrmComminfo* first = &Form();
     module::SetLogNum(true, 10);
     const uint8_t packet[] = {7};
     host.comm.Deliver(packet, 1);
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    EXPECT_EQ(module::frmComminfo, first);
-    EXPECT_EQ(Form().FRecords.Count(), 1);
+    EXPECT_EQ(&Form(), first);
+    EXPECT_EQ(Form().Records().Count(), 1);
     EXPECT_EQ(host.comm.calls, 2);
     EXPECT_EQ(host.pool.created.size(), 6u);
     EXPECT_EQ(host.pool.released.size(), 3u);
@@ -144,10 +144,11 @@ TEST_F(ModuleTest, SecondInitKeepsTheWindowAndRecordsAndRebinds) {
 
 TEST_F(ModuleTest, UninitUnregistersReleasesAndFrees) {
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    std::vector<IPoolObject*> made = {Form().FPacketUnpacker, Form().FBiz1Unpacker, Form().FBiz2Unpacker};
+    const std::vector<const IPoolObject*> made = {Form().PacketUnpacker(), Form().Biz1Unpacker(),
+                                                  Form().Biz2Unpacker()};
     module::Uninit();
     EXPECT_EQ(host.comm.callback, nullptr);
-    EXPECT_EQ(host.pool.released, made);
+    EXPECT_EQ(std::vector<const IPoolObject*>(host.pool.released.begin(), host.pool.released.end()), made);
     EXPECT_EQ(module::frmComminfo, nullptr);
     EXPECT_EQ(module::GTranslator, &host.translator);
     module::Uninit();  // a second one does nothing
@@ -161,10 +162,10 @@ TEST_F(ModuleTest, InitAfterUninitStartsAfresh) {
     host.comm.Deliver(packet, 1);
     module::Uninit();
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    EXPECT_EQ(Form().FRecords.Count(), 0);
-    EXPECT_EQ(Form().FMaxRecords, 10);
-    EXPECT_FALSE(Form().FLogEnabled);
-    EXPECT_TRUE(Form().atutoroll->isChecked());
+    EXPECT_EQ(Form().Records().Count(), 0);
+    EXPECT_EQ(Form().MaxRecords(), 10);
+    EXPECT_FALSE(Form().LogEnabled());
+    EXPECT_TRUE(Get<QCheckBox>("atutoroll").isChecked());
 }
 
 TEST_F(ModuleTest, ExportsWithoutWindowDoNothing) {
@@ -172,8 +173,8 @@ TEST_F(ModuleTest, ExportsWithoutWindowDoNothing) {
     EXPECT_TRUE(world.messages.empty());
     module::SetLogNum(true, 3);
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    EXPECT_FALSE(Form().FLogEnabled);
-    EXPECT_EQ(Form().FMaxRecords, 10);
+    EXPECT_FALSE(Form().LogEnabled());
+    EXPECT_EQ(Form().MaxRecords(), 10);
 }
 
 TEST_F(ModuleTest, ShowCommFormShowsTheWindow) {
@@ -189,11 +190,11 @@ TEST_F(ModuleTest, CallbackIgnoresNullAndEmptyPackets) {
     const uint8_t packet[] = {1};
     module::OnCommData(nullptr, 5, 0);
     module::OnCommData(packet, 0, 0);
-    EXPECT_EQ(Form().FRecords.Count(), 0);
-    EXPECT_EQ(Form().countpos->text().toStdString(), "0 / 0");
+    EXPECT_EQ(Form().Records().Count(), 0);
+    EXPECT_EQ(Text("countpos"), "0 / 0");
     module::OnCommData(packet, -4, 0);  // cannot be copied: an empty entry
-    EXPECT_EQ(Form().FRecords.Count(), 1);
-    EXPECT_TRUE(Form().FRecords.IsEmptyEntry(0));
+    EXPECT_EQ(Form().Records().Count(), 1);
+    EXPECT_TRUE(Form().Records().IsEmptyEntry(0));
 }
 
 TEST_F(ModuleTest, WindowFreedWithItsOwnerIsNotUsedAgain) {
@@ -225,7 +226,7 @@ protected:
     std::string Path(const std::string& rest) { return dir.path().toStdString() + "/" + rest; }
     std::string Accepted(const std::string& path) {
         Form().SetLogFile(path);
-        return Form().FLogFile;
+        return Form().LogFile();
     }
     static void Touch(const std::string& path) {
         FILE* f = fopen(path.c_str(), "w");
@@ -252,10 +253,10 @@ TEST_F(LogFileTest, PathsAcceptedAndRefused) {
 TEST_F(LogFileTest, InitHandsTheConfiguredPathOver) {
     host.config.values["LogFile"] = Variant(Path("logs/comm.dat"));
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    EXPECT_EQ(Form().FLogFile, Path("logs/comm.dat"));
+    EXPECT_EQ(Form().LogFile(), Path("logs/comm.dat"));
     host.config.values.clear();  // null value: empty path, dialog mode
     ASSERT_TRUE(module::Init(nullptr, &host, world));
-    EXPECT_EQ(Form().FLogFile, "");
+    EXPECT_EQ(Form().LogFile(), "");
 }
 
 }  // namespace

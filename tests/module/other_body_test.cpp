@@ -35,25 +35,26 @@ TEST_P(OtherBodyTest, SwitchShowsOnlyWhatIsStillThere) {
     ASSERT_TRUE(module::Init(nullptr, &host, world));
     module::SetLogNum(true, 10);
     ASSERT_TRUE(module::ShowCommForm(world));
-    TfrmComminfo& form = Form();
-    form.atutoroll->setChecked(step != Step::NothingShownYet);
+    auto& autoRoll = Get<QCheckBox>("atutoroll");
+    autoRoll.setChecked(step != Step::NothingShownYet);
     host.comm.Deliver(WithOther(100, "first"));
-    form.atutoroll->setChecked(false);
+    autoRoll.setChecked(false);
     switch (step) {
         case Step::SecondInit:
             ASSERT_TRUE(module::Init(nullptr, &host, world));
             break;
         case Step::ClearThenCapture:
-            QTest::mouseClick(form.clearbtn, Qt::LeftButton);
+            QTest::mouseClick(&Get<QPushButton>("clearbtn"), Qt::LeftButton);
             host.comm.Deliver(WithOther(200, "second"));
             break;
         case Step::NothingShownYet:
             break;
     }
-    ASSERT_TRUE(form.Switchbtn->isEnabled());
-    QTest::mouseClick(form.Switchbtn, Qt::LeftButton);
-    EXPECT_EQ(form.functionedt->text().toStdString(), std::to_string(GetParam().expectedFunction));
-    EXPECT_EQ(form.StringGrid1->Cells(1, 1), GetParam().expectedCell);
+    auto& switchButton = Get<QPushButton>("Switchbtn");
+    ASSERT_TRUE(switchButton.isEnabled());
+    QTest::mouseClick(&switchButton, Qt::LeftButton);
+    EXPECT_EQ(Text("functionedt"), std::to_string(GetParam().expectedFunction));
+    EXPECT_EQ(support::Grid(Form()).Cells(1, 1), GetParam().expectedCell);
     EXPECT_TRUE(world.messages.empty());
 }
 

@@ -16,6 +16,7 @@
 
 #include "../platform/FailingDumpSink.h"
 #include "module/Module.h"
+#include "support/Controls.h"
 #include "support/FakeHost.h"
 #include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
@@ -110,10 +111,10 @@ TEST_P(TeardownUnderBoxTest, BoxClosesWithTheWindowAndNothingRunsOnIt) {
     module::SetLogNum(true, 10);
     const std::vector<uint8_t> packet = script.AddPacket({});
     ASSERT_TRUE(host.comm.Deliver(packet));
-    QPointer<TfrmComminfo> window = module::frmComminfo.data();
+    QPointer<TfrmComminfo> window = &support::Window<TfrmComminfo>("frmComminfo");
 
     TearDownOnceModal(c.teardown);
-    QPointer<QPushButton> button = window->savebtn;
+    QPointer<QPushButton> button = &support::Control<QPushButton>(*window, "savebtn");
     button->click();  // returns once the modal window has gone with the window
 
     EXPECT_TRUE(c.modal == Modal::SaveDialog ? isDialog : isBox) << "no modal window was seen";
