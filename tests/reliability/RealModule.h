@@ -11,6 +11,7 @@
 #include "codec/Unpackers.h"
 #include "cominfo/TfrmComminfo.h"
 #include "module/Module.h"
+#include "support/Controls.h"
 #include "support/FakeHost.h"
 #include "support/FakeWorld.h"
 
@@ -27,15 +28,24 @@ protected:
         EXPECT_TRUE(module::Init(nullptr, &host, world));
         module::SetLogNum(true, capacity);
         EXPECT_TRUE(module::ShowCommForm(world));
-        TfrmComminfo& form = *module::frmComminfo;
+        TfrmComminfo& form = Form();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_TRUE(form.atutoroll->isChecked());
+        EXPECT_TRUE(support::Control<QCheckBox>(form, "atutoroll").isChecked());
         return form;
+    }
+
+    // The log window, found by its object name as a host finds it.
+    static TfrmComminfo& Form() { return support::Window<TfrmComminfo>("frmComminfo"); }
+    static QPushButton& Button(const TfrmComminfo& form, const char* name) {
+        return support::Control<QPushButton>(form, name);
     }
 
     void Deliver(const std::vector<uint8_t>& bytes) { host.comm.Deliver(bytes); }
 
-    static std::string Text(const QLabel* label) { return label->text().toStdString(); }
+    static std::string Text(const QLabel& label) { return label.text().toStdString(); }
+    static std::string Text(const TfrmComminfo& form, const char* name) {
+        return Text(support::Control<QLabel>(form, name));
+    }
 
     fake::Host host;
     fake::World world;

@@ -13,6 +13,7 @@
 
 #include "host/services/HostServices.h"
 #include "module/Module.h"
+#include "support/Controls.h"
 #include "support/FakeWorld.h"
 
 class ReferenceHostTest : public ::testing::Test {
@@ -37,6 +38,9 @@ protected:
         while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
+
+    // The log window, found by its object name as a host finds it.
+    static TfrmComminfo& Form() { return support::Window<TfrmComminfo>("frmComminfo"); }
 
     host::HostServices services{nullptr, LanguageDir()};
     fake::World world;

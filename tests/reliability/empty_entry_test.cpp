@@ -53,65 +53,66 @@ protected:
     // The display of an empty entry: counter as for any record, every value
     // label blank, every grid cell empty, no other body.
     void ExpectBlank(const TfrmComminfo& f, const std::string& counter) {
-        EXPECT_EQ(Text(f.countpos), counter);
-        for (const QLabel* label :
-             {f.typeedt, f.pbsedt, f.senderedt, f.functionedt, f.proedt, f.livingedt, f.langedt, f.lengthedt,
-              f.retrun_codeedt, f.ar_codeedt, f.edterrno, f.edterrinfo, f.edtarnm, f.edtarno, f.lblsystemno})
-            EXPECT_EQ(Text(label), "") << label->objectName().toStdString();
-        for (int c = 0; c < f.StringGrid1->ColCount(); ++c)
-            for (int r = 0; r < f.StringGrid1->RowCount(); ++r) EXPECT_EQ(f.StringGrid1->Cells(c, r), "");
-        EXPECT_FALSE(f.Switchbtn->isEnabled());
+        EXPECT_EQ(Text(f, "countpos"), counter);
+        for (const char* label :
+             {"typeedt", "pbsedt", "senderedt", "functionedt", "proedt", "livingedt", "langedt", "lengthedt",
+              "retrun_codeedt", "ar_codeedt", "edterrno", "edterrinfo", "edtarnm", "edtarno", "lblsystemno"})
+            EXPECT_EQ(Text(f, label), "") << label;
+        const platform::StringGrid& grid = support::Grid(f);
+        for (int c = 0; c < grid.ColCount(); ++c)
+            for (int r = 0; r < grid.RowCount(); ++r) EXPECT_EQ(grid.Cells(c, r), "");
+        EXPECT_FALSE(Button(f, "Switchbtn").isEnabled());
     }
 
     void ExpectShows(const TfrmComminfo& f, int32_t functionNo, const std::string& counter) {
-        EXPECT_EQ(Text(f.countpos), counter);
-        EXPECT_EQ(Text(f.functionedt), std::to_string(functionNo));
-        EXPECT_EQ(f.StringGrid1->Cells(1, 1), "10001");
-        EXPECT_EQ(f.StringGrid1->Cells(2, 1), "******");
+        EXPECT_EQ(Text(f, "countpos"), counter);
+        EXPECT_EQ(Text(f, "functionedt"), std::to_string(functionNo));
+        EXPECT_EQ(support::Grid(f).Cells(1, 1), "10001");
+        EXPECT_EQ(support::Grid(f).Cells(2, 1), "******");
     }
 };
 
 TEST_P(EmptyEntryTest, DisplayAndNavigationHandleTheEmptyEntry) {
     TfrmComminfo& f = Bind(3);
     Deliver(kA);
-    ASSERT_TRUE(f.Switchbtn->isEnabled());
+    ASSERT_TRUE(Button(f, "Switchbtn").isEnabled());
     GetParam().deliver(host.comm);
-    ASSERT_EQ(f.FRecords.Count(), 2);
-    ASSERT_TRUE(f.FRecords.IsEmptyEntry(1));
-    EXPECT_EQ(f.FCurIndex, 1);
+    ASSERT_EQ(f.Records().Count(), 2);
+    ASSERT_TRUE(f.Records().IsEmptyEntry(1));
+    EXPECT_EQ(f.CurIndex(), 1);
     ExpectBlank(f, "2 / 2");
-    f.Switchbtn->click();  // disabled: nothing happens
-    f.SwitchbtnClick();    // even when called directly
+    Button(f, "Switchbtn").click();  // disabled: nothing happens
+    f.SwitchbtnClick();              // even when called directly
     ExpectBlank(f, "2 / 2");
 
     Deliver(kC);
     ExpectShows(f, 300, "3 / 3");
-    f.headbtn->click();
+    Button(f, "headbtn").click();
     ExpectShows(f, 100, "1 / 3");
-    f.downbtn->click();
+    Button(f, "downbtn").click();
     ExpectBlank(f, "2 / 3");
-    f.downbtn->click();
-    f.upbtn->click();
+    Button(f, "downbtn").click();
+    Button(f, "upbtn").click();
     ExpectBlank(f, "2 / 3");
-    f.moveto->setText("2");
-    f.lastbtn->click();
-    f.mvbtn->click();
+    support::Control<QLineEdit>(f, "moveto").setText("2");
+    Button(f, "lastbtn").click();
+    Button(f, "mvbtn").click();
     ExpectBlank(f, "2 / 3");
 
     Deliver(kD);  // evicts A: the empty entry is now the oldest
-    ASSERT_EQ(f.FRecords.Count(), 3);
-    EXPECT_TRUE(f.FRecords.IsEmptyEntry(0));
-    f.headbtn->click();
+    ASSERT_EQ(f.Records().Count(), 3);
+    EXPECT_TRUE(f.Records().IsEmptyEntry(0));
+    Button(f, "headbtn").click();
     ExpectBlank(f, "1 / 3");
 
     module::SetLogNum(true, 1);  // trims to the empty entry alone
-    ASSERT_EQ(f.FRecords.Count(), 1);
-    EXPECT_EQ(f.FCurIndex, 1);
+    ASSERT_EQ(f.Records().Count(), 1);
+    EXPECT_EQ(f.CurIndex(), 1);
     ExpectBlank(f, "1 / 1");
 
-    f.clearbtn->click();
-    EXPECT_TRUE(f.FRecords.Empty());
-    EXPECT_EQ(Text(f.countpos), "0 / 0");
+    Button(f, "clearbtn").click();
+    EXPECT_TRUE(f.Records().Empty());
+    EXPECT_EQ(Text(f, "countpos"), "0 / 0");
     EXPECT_TRUE(world.messages.empty());
 }
 
@@ -145,7 +146,7 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
     DeliverFailingCopy(host.comm, kC);
     Deliver(kD);
 
-    f.savebtn->click();
+    Button(f, "savebtn").click();
     EXPECT_EQ(ReadDump(all), (std::vector<Bytes>{kA, kD}));
     ASSERT_EQ(world.messages.size(), 1u);
     EXPECT_EQ(world.messages[0].text, failed.text);
@@ -154,15 +155,16 @@ TEST_F(EmptyEntryTest, SaveWritesOnlyTheRealRecordsAndReportsTheFailure) {
 
     // Without a configured file the record on display goes to the chosen one;
     // an empty entry cannot be written, so no file is made for it.
-    f.FLogFile.clear();
+    f.SetLogFile("");
+    ASSERT_EQ(f.LogFile(), "");
     for (const auto& [index, expected, message] :
          {std::tuple{1, std::vector<Bytes>{}, failed}, std::tuple{2, std::vector<Bytes>{kD}, saved}}) {
         world.messages.clear();
         const std::string one = dir.filePath(QString("one%1.dat").arg(index)).toStdString();
         world.saveAnswer = one;
-        f.moveto->setText(QString::number(index + 1));
-        f.mvbtn->click();
-        f.savebtn->click();
+        support::Control<QLineEdit>(f, "moveto").setText(QString::number(index + 1));
+        Button(f, "mvbtn").click();
+        Button(f, "savebtn").click();
         if (expected.empty())
             EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(one)));
         else

@@ -95,9 +95,9 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     ASSERT_TRUE(module::Init(nullptr, &services.registry, world));
     module::SetLogNum(true, kCapacity);
     ASSERT_TRUE(module::ShowCommForm(world));
-    TfrmComminfo& form = *module::frmComminfo;
+    TfrmComminfo& form = Form();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(form.atutoroll->isChecked());
+    ASSERT_TRUE(support::Control<QCheckBox>(form, "atutoroll").isChecked());
 
     size_t perRound = 0, largest = 0;
     const Bytes stream = Stream(2000, perRound, largest);
@@ -121,7 +121,7 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     const bool warm = RunUntil([&] { return feed.Finished() && channel.Pending() == 0; }, 60000);
     warmUp.join();
     ASSERT_TRUE(warm && warmedUp);
-    ASSERT_EQ(form.FRecords.Count(), kCapacity);
+    ASSERT_EQ(form.Records().Count(), kCapacity);
     reliability::SettleEvents();
     const size_t heapBefore = reliability::LiveHeapBytes();
     const uint64_t deliveredBefore = channel.Delivered();
@@ -180,7 +180,7 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     ASSERT_TRUE(drained);
     ASSERT_EQ(sendFailed, 0);
     EXPECT_EQ(delivered, sent);
-    EXPECT_EQ(form.FRecords.Count(), kCapacity);
+    EXPECT_EQ(form.Records().Count(), kCapacity);
     EXPECT_TRUE(form.isVisible());
     EXPECT_LE(maxPending, kQueue.packets + 1);
     EXPECT_LE(maxPendingBytes, kQueue.bytes + largest);

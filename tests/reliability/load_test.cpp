@@ -57,9 +57,10 @@ protected:
         EXPECT_TRUE(module::Init(nullptr, &services.registry, world));
         module::SetLogNum(true, kCapacity);
         EXPECT_TRUE(module::ShowCommForm(world));
-        TfrmComminfo& form = *module::frmComminfo;
+        TfrmComminfo& form = Form();
+        window = &form;
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
-        EXPECT_TRUE(form.atutoroll->isChecked());
+        EXPECT_TRUE(support::Control<QCheckBox>(form, "atutoroll").isChecked());
         return form;
     }
 
@@ -84,24 +85,24 @@ protected:
     bool Filtered(const std::vector<uint8_t>& p) {
         const auto decoded = codec::DecodePacket(p.data(), p.size());
         const int32_t fn = decoded ? decoded->header.functionNo : 0;
-        return module::frmComminfo->FFilter->Matches(std::to_string(fn));
+        return window->Filter()->Matches(std::to_string(fn));
     }
 
-    static std::string Text(const QLabel* label) { return label->text().toStdString(); }
-
     void Clear() {
-        module::frmComminfo->clearbtn->click();
+        support::Control<QPushButton>(*window, "clearbtn").click();
         expected.clear();
         reliability::SettleEvents();
     }
 
     reliability::RandomPackets packets{20240611};
     std::deque<Digest> expected;
+    // Found once by name: the filter is asked for every packet.
+    const TfrmComminfo* window = nullptr;
 };
 
 TEST_F(LoadTest, RandomPacketsKeepExactlyTheCapacityAndNoMemory) {
     TfrmComminfo& form = Bind();
-    ASSERT_NE(form.FFilter, nullptr);
+    ASSERT_NE(form.Filter(), nullptr);
     Run(kWarmUp);
     Clear();
     const long before = long(reliability::LiveHeapBytes());
@@ -120,17 +121,17 @@ TEST_F(LoadTest, RandomPacketsKeepExactlyTheCapacityAndNoMemory) {
     ASSERT_EQ(services.channel.Delivered() - delivered, kPackets);
     ASSERT_TRUE(form.isVisible());
 
-    ASSERT_EQ(form.FRecords.Count(), kCapacity);
+    ASSERT_EQ(form.Records().Count(), kCapacity);
     ASSERT_EQ(expected.size(), size_t(kCapacity));
     size_t stored = 0;
     for (int32_t i = 0; i < kCapacity; ++i) {
-        const PacketRecord* r = form.FRecords.At(i);
+        const PacketRecord* r = form.Records().At(i);
         ASSERT_NE(r, nullptr) << "entry " << i;
         EXPECT_EQ(DigestOf(r->Data, size_t(r->Size)), expected[size_t(i)]) << "entry " << i;
         stored += size_t(r->Size);
     }
-    EXPECT_EQ(form.FCurIndex, kCapacity - 1);
-    EXPECT_EQ(Text(form.countpos), "1000 / 1000");
+    EXPECT_EQ(form.CurIndex(), kCapacity - 1);
+    EXPECT_EQ(support::Control<QLabel>(form, "countpos").text().toStdString(), "1000 / 1000");
     // Full, the log holds its records and little besides.
     const long full = long(reliability::LiveHeapBytes());
     EXPECT_LT(full - before, long(stored) + 16 * kSlack);

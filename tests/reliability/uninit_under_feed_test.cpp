@@ -46,7 +46,7 @@ TEST_F(UninitUnderFeedTest, FromTheEventLoopWhileTheDemoFeedRuns) {
                         [this](host::Feed::Bytes p) { services.channel.Submit(std::move(p)); });
     feed.Start();
     ASSERT_TRUE(RunUntil([&] { return services.channel.Delivered() >= 300; }));
-    ASSERT_GT(module::frmComminfo->FRecords.Count(), 0);
+    ASSERT_GT(Form().Records().Count(), 0);
     module::Uninit();
     ExpectNothingReachesTheModule([&] { return feed.Sent(); }, [&] { feed.SetPaused(true); });
 }

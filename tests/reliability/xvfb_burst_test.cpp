@@ -19,9 +19,10 @@
 #include "codec/PacketCodec.h"
 #include "codec/TBizUnpacker.h"
 #include "codec/TX7CommDataUnpacker.h"
-#include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
 #include "platform/FramePacer.h"
+#include "support/Controls.h"
+#include "support/LendingPool.h"
 
 namespace {
 
@@ -47,14 +48,11 @@ codec::Bytes Quote(int n) {
 class ShownWindow {
 public:
     ShownWindow() : form_(std::make_unique<TfrmComminfo>(nullptr, platform::RealWorld())) {
-        form_->FPacketUnpacker = &header_;
-        form_->FBiz1Unpacker = &biz1_;
-        form_->FBiz2Unpacker = &biz2_;
-        delete form_->FFilter;
-        form_->FFilter = new TCommFilter("/nonexistent/filter_log.ini");
-        form_->FLogEnabled = true;
+        form_->BindObjectPool(&pool_, nullptr);
+        form_->LoadFilter("/nonexistent/filter_log.ini");
+        form_->SetLogEnabled(true);
         form_->SetMaxRecords(1000);
-        form_->atutoroll->setChecked(true);
+        support::Control<QCheckBox>(*form_, "atutoroll").setChecked(true);
         form_->show();
     }
     ~ShownWindow() { form_.reset(); }
@@ -69,8 +67,13 @@ private:
     TX7CommDataUnpacker header_;
     TBiz1Unpacker biz1_;
     TBiz2Unpacker biz2_;
+    support::LendingPool pool_{&header_, &biz1_, &biz2_};
     std::unique_ptr<TfrmComminfo> form_;
 };
+
+std::string Text(const TfrmComminfo& form, const char* label) {
+    return support::Control<QLabel>(form, label).text().toStdString();
+}
 
 QImage OnScreen(TfrmComminfo& form, QWidget* w) {
     const QPoint at = w->mapTo(&form, QPoint(0, 0));
@@ -90,8 +93,8 @@ QImage Rendered(TfrmComminfo& form, QWidget* w) {
 // What the X server shows of the grid, the counter and the header labels
 // equals the window rendered afresh.
 void ExpectOnScreen(TfrmComminfo& form, const char* when) {
-    for (QWidget* w : {static_cast<QWidget*>(form.StringGrid1), static_cast<QWidget*>(form.RzGroupBox1),
-                       static_cast<QWidget*>(form.countpos)})
+    for (QWidget* w : {&support::Control(form, "StringGrid1"), &support::Control(form, "RzGroupBox1"),
+                       &support::Control(form, "countpos")})
         EXPECT_TRUE(OnScreen(form, w) == Rendered(form, w)) << w->objectName().toStdString() << " " << when;
 }
 
@@ -105,8 +108,8 @@ void BurstOnTheRealScreen() {
 
     // A burst handed over within one turn, as a socket read of many packets.
     for (int n = 1; n <= 2000; ++n) form.Capture(n);
-    EXPECT_EQ(form->countpos->text().toStdString(), "1000 / 1000");
-    EXPECT_EQ(form->functionedt->text().toStdString(), "402000");
+    EXPECT_EQ(Text(*form, "countpos"), "1000 / 1000");
+    EXPECT_EQ(Text(*form, "functionedt"), "402000");
     QCoreApplication::processEvents();  // one turn
     ExpectOnScreen(*form, "one turn after a burst in one turn");
 
@@ -119,7 +122,7 @@ void BurstOnTheRealScreen() {
         form.Capture(n++);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(form->functionedt->text().toStdString(), std::to_string(400000 + n - 1));
+    EXPECT_EQ(Text(*form, "functionedt"), std::to_string(400000 + n - 1));
     QTest::qWait(pacer->IntervalMs() + 5);
     EXPECT_FALSE(pacer->FrameHeld());
     ExpectOnScreen(*form, "one frame after packets between turns");
