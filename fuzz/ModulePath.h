@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <algorithm>
 #include <cstdint>
 #include <deque>
@@ -38,6 +40,7 @@
 #include "logformat/MaskFields.h"
 #include "module/Module.h"
 #include "platform/OutsideWorld.h"
+#include "platform/StringGrid.h"
 
 // Init and ShowCommForm are the module's own, which take the world; the
 // exports give them the real one.
@@ -137,8 +140,7 @@ public:
 
     // Replays one input from a cleared window; empty when all went as expected.
     std::string Run(const uint8_t* data, size_t size) {
-        if (!ok_ || !module::frmComminfo) return "the window could not be made and shown";
-        form_ = module::frmComminfo.data();
+        if (!ok_ || !FindWindow()) return "the window could not be made and shown";
         failure_.clear();
         Reset(size ? data[0] : 0);
         for (size_t at = 1; at + 3 <= size && failure_.empty();) {
@@ -157,14 +159,14 @@ public:
 private:
     void Reset(uint8_t first) {
         trap_.shown.clear();
-        form_->clearbtn->click();
-        if (form_->Switchbtn->isEnabled()) form_->Switchbtn->click();
+        clear_->click();
+        if (switch_->isEnabled()) switch_->click();
         model_.clear();
         enabled_ = true;
         SetLogNum(1, 1 + first % 8);
         max_ = 1 + first % 8;
-        cur_ = form_->FCurIndex;
-        Require(form_->FCurIndex == 0 && form_->FRecords.Empty(), "clear leaves an empty store at index 0");
+        cur_ = form_->CurIndex();
+        Require(form_->CurIndex() == 0 && form_->Records().Empty(), "clear leaves an empty store at index 0");
     }
 
     void Step(uint8_t control, const uint8_t* packet, size_t length) {
@@ -172,16 +174,16 @@ private:
         const int arg = control >> 4;
         switch (control & 7) {
             case 1:
-                Navigate(form_->headbtn, 0);
+                Navigate(head_, 0);
                 break;
             case 2:
-                Navigate(form_->upbtn, std::max(cur_ - 1, 0));
+                Navigate(up_, std::max(cur_ - 1, 0));
                 break;
             case 3:
-                Navigate(form_->downbtn, std::min(cur_ + 1, Count() - 1));
+                Navigate(down_, std::min(cur_ + 1, Count() - 1));
                 break;
             case 4:
-                Navigate(form_->lastbtn, Count() - 1);
+                Navigate(last_, Count() - 1);
                 break;
             case 5:
                 Jump(arg - 2);
@@ -200,19 +202,19 @@ private:
 
     void Capture(const uint8_t* packet, size_t length) {
         Expected e = Expect(packet, length);
-        const bool filtered = form_->FFilter && form_->FFilter->Matches(std::to_string(e.functionNo));
+        const bool filtered = form_->Filter() && form_->Filter()->Matches(std::to_string(e.functionNo));
         host_.Deliver(packet, static_cast<int32_t>(length));
         ++delivered_;
         if (length == 0 || !enabled_ || filtered) {
-            Require(form_->FRecords.Count() == Count(), "an ignored packet changes nothing");
+            Require(form_->Records().Count() == Count(), "an ignored packet changes nothing");
             return;
         }
         if (Count() >= max_) model_.pop_front();
         model_.push_back(std::move(e));
         cur_ = Count() - 1;
-        Require(form_->FRecords.Count() == Count() && form_->FRecords.Count() <= std::max(max_, Count()),
+        Require(form_->Records().Count() == Count() && form_->Records().Count() <= std::max(max_, Count()),
                 "the store holds what was captured, within its capacity");
-        const PacketRecord* stored = form_->FRecords.At(cur_);
+        const PacketRecord* stored = form_->Records().At(cur_);
         Require(stored && std::equal(stored->Data, stored->Data + stored->Size, model_.back().bytes.begin(),
                                      model_.back().bytes.end()),
                 "the newest record is a copy of the packet");
@@ -227,16 +229,16 @@ private:
 
     // Below 1 goes to the first record, past the end to the last (-1 when empty).
     void Jump(int target) {
-        form_->moveto->setText(QString::number(target));
-        Navigate(form_->mvbtn, std::min(std::max(target - 1, 0), Count() - 1));
+        moveto_->setText(QString::number(target));
+        Navigate(jump_, std::min(std::max(target - 1, 0), Count() - 1));
     }
 
     void Clear() {
-        form_->clearbtn->click();
+        clear_->click();
         model_.clear();
         cur_ = 0;
-        Require(form_->FRecords.Empty() && form_->FCurIndex == 0 && Text(form_->countpos) == "0 / 0" &&
-                    Text(form_->functionedt).empty() && AllCellsEmpty(),
+        Require(form_->Records().Empty() && form_->CurIndex() == 0 && Text(counter_) == "0 / 0" &&
+                    Text(function_).empty() && AllCellsEmpty(),
                 "clear empties the store and blanks the display");
     }
 
@@ -244,14 +246,14 @@ private:
         SetLogNum(enabled_ ? 1 : 0, count);
         if (count < 1) {
             max_ = 10;
-            Require(form_->FMaxRecords == 10 && form_->FRecords.Count() == Count(),
+            Require(form_->MaxRecords() == 10 && form_->Records().Count() == Count(),
                     "a count below 1 means 10");
             return;
         }
         max_ = count;
         while (Count() > count) model_.pop_back();
         if (!model_.empty()) cur_ = 1;
-        Require(form_->FRecords.Count() == Count(), "trimming keeps the oldest records");
+        Require(form_->Records().Count() == Count(), "trimming keeps the oldest records");
         CheckShown("capacity");
     }
 
@@ -265,9 +267,9 @@ private:
 
     // Clicking a disabled button does nothing, as for a user.
     void Switch() {
-        if (!form_->Switchbtn->isEnabled()) return;
-        form_->Switchbtn->click();
-        Require(!form_->Switchbtn->isEnabled(), "the switch button is disabled by its click");
+        if (!switch_->isEnabled()) return;
+        switch_->click();
+        Require(!switch_->isEnabled(), "the switch button is disabled by its click");
         if (model_.empty()) return;
         const Expected& e = Shown();
         CheckHeader(e, "switch");
@@ -286,15 +288,14 @@ private:
     }
 
     void CheckShown(const std::string& after) {
-        Require(form_->FCurIndex == cur_, after + ": the index on display");
+        Require(form_->CurIndex() == cur_, after + ": the index on display");
         if (model_.empty() || !failure_.empty()) return;
         const Expected& e = Shown();
         const int32_t index = Clamped();
-        Require(Text(form_->countpos) == std::to_string(index + 1) + " / " + std::to_string(Count()),
+        Require(Text(counter_) == std::to_string(index + 1) + " / " + std::to_string(Count()),
                 after + ": the counter");
         CheckHeader(e, after);
-        Require(form_->Switchbtn->isEnabled() == e.hasOther,
-                after + ": the switch button follows the other body");
+        Require(switch_->isEnabled() == e.hasOther, after + ": the switch button follows the other body");
         if (!e.packet) {
             Require(AllCellsEmpty(), after + ": a packet that does not unpack leaves the grid empty");
         } else if (e.functionNo == codec::kFileDataFunction) {
@@ -308,11 +309,11 @@ private:
     }
 
     void CheckHeader(const Expected& e, const std::string& after) {
-        Require(Text(form_->functionedt) == std::to_string(e.functionNo), after + ": the function number");
+        Require(Text(function_) == std::to_string(e.functionNo), after + ": the function number");
     }
 
     void CheckFileSize(int32_t bodyLength, const std::string& what) {
-        const platform::StringGrid& g = *form_->StringGrid1;
+        const platform::StringGrid& g = *grid_;
         Require(g.ColCount() == 2 && g.RowCount() == 2 && g.Cells(0, 0) == "FileSize" &&
                     g.Cells(0, 1) == std::to_string(bodyLength),
                 what + ": the file-size layout");
@@ -320,7 +321,7 @@ private:
 
     // The grid looks values up by name, so a repeated name shows its first field.
     void CheckTable(const codec::BizTable& t, const std::string& what) {
-        const platform::StringGrid& g = *form_->StringGrid1;
+        const platform::StringGrid& g = *grid_;
         const int32_t fields = static_cast<int32_t>(t.fields.size());
         const int32_t rows = static_cast<int32_t>(t.rows.size());
         Require(g.ColCount() == fields + 1 && g.RowCount() == std::max(rows + 1, 9) && g.Cells(0, 0) == "No.",
@@ -346,7 +347,7 @@ private:
     }
 
     bool AllCellsEmpty() const {
-        const platform::StringGrid& g = *form_->StringGrid1;
+        const platform::StringGrid& g = *grid_;
         for (int c = 0; c < g.ColCount(); ++c)
             for (int r = 0; r < g.RowCount(); ++r)
                 if (!g.Cells(c, r).empty()) return false;
@@ -355,6 +356,29 @@ private:
 
     void Require(bool condition, const std::string& what) {
         if (!condition && failure_.empty()) failure_ = what;
+    }
+
+    // The window and the controls the path uses, found by object name as a
+    // host finds them; false when one is not there.
+    bool FindWindow() {
+        form_ = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmComminfo") && !form_)
+                form_ = dynamic_cast<TfrmComminfo*>(top);
+        QTableView* table = nullptr;
+        if (!form_ || !Find(head_, "headbtn") || !Find(up_, "upbtn") || !Find(down_, "downbtn") ||
+            !Find(last_, "lastbtn") || !Find(jump_, "mvbtn") || !Find(clear_, "clearbtn") ||
+            !Find(switch_, "Switchbtn") || !Find(moveto_, "moveto") || !Find(counter_, "countpos") ||
+            !Find(function_, "functionedt") || !Find(table, "StringGrid1"))
+            return false;
+        // The grid has no meta-object of its own: found as the view it is.
+        grid_ = dynamic_cast<const platform::StringGrid*>(table);
+        return grid_ != nullptr;
+    }
+    template <class T>
+    bool Find(T*& control, const char* name) const {
+        control = form_->findChild<T*>(QLatin1String(name));
+        return control != nullptr;
     }
 
     static std::string Text(const QLabel* label) { return label->text().toStdString(); }
@@ -366,6 +390,11 @@ private:
     ModalTrap trap_;
     bool ok_ = false;
     TfrmComminfo* form_ = nullptr;
+    QPushButton *head_ = nullptr, *up_ = nullptr, *down_ = nullptr, *last_ = nullptr, *jump_ = nullptr,
+                *clear_ = nullptr, *switch_ = nullptr;
+    QLineEdit* moveto_ = nullptr;
+    QLabel *counter_ = nullptr, *function_ = nullptr;
+    const platform::StringGrid* grid_ = nullptr;
     std::deque<Expected> model_;
     int32_t max_ = 10;
     int32_t cur_ = 0;
