@@ -38,6 +38,10 @@ void TfrmComminfo::LoadFilter(const std::string& path) {
     FFilter = loaded.release();
 }
 
+void TfrmComminfo::LoadFilterValue(const std::string& functions) {
+    if (FFilter) FFilter->LoadFromValue(functions);
+}
+
 void TfrmComminfo::BindComm(IX7Comm* comm, PacketCallback callback) {
     FComm = comm;
     if (FComm) FComm->SetPacketCallback(callback, 0);

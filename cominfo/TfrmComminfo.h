@@ -123,6 +123,9 @@ public:
     // Replaces the filter with the list read from path (a blank path is the
     // default file beside the executable).
     void LoadFilter(const std::string& path);
+    // Replaces the filter's list with the patterns of one "functions" value,
+    // as the filter file gives them; a blank value keeps the list.
+    void LoadFilterValue(const std::string& functions);
 
     // State shared by the concerns above.
     RecordStore FRecords;
