@@ -1,10 +1,11 @@
 #include "bench/BenchForm.h"
 
+#include <QCheckBox>
 #include <QTest>
 
 #include "codec/TBizUnpacker.h"
 #include "codec/TX7CommDataUnpacker.h"
-#include "cominfo/TCommFilter.h"
+#include "support/Controls.h"
 
 namespace bench {
 
@@ -14,20 +15,19 @@ BenchForm::BenchForm(const FormOptions& options) {
         biz1_ = std::make_unique<TBiz1Unpacker>();
         biz2_ = std::make_unique<TBiz2Unpacker>();
     }
+    pool_ = std::make_unique<support::LendingPool>(header_.get(), biz1_.get(), biz2_.get());
     form_ = std::make_unique<TfrmComminfo>(nullptr, messages_);
-    form_->FPacketUnpacker = header_.get();
-    form_->FBiz1Unpacker = biz1_.get();
-    form_->FBiz2Unpacker = biz2_.get();
+    form_->BindObjectPool(pool_.get(), nullptr);
     // Whatever filter_log.ini lies beside the program must not decide what
     // a benchmark stores.
-    delete form_->FFilter;
-    form_->FFilter = new TCommFilter("/nonexistent/filter_log.ini");
-    if (!options.filterPatterns.empty()) form_->FFilter->LoadFromValue(options.filterPatterns);
-    form_->FLogEnabled = true;
-    form_->atutoroll->setChecked(true);
+    form_->LoadFilter("/nonexistent/filter_log.ini");
+    if (!options.filterPatterns.empty()) form_->LoadFilterValue(options.filterPatterns);
+    form_->SetLogEnabled(true);
+    support::Control<QCheckBox>(*form_, "atutoroll").setChecked(true);
 }
 
-// The window goes first: without a pool it only forgets the unpackers.
+// The window goes first: it hands the unpackers back to the pool, which
+// leaves them to this form.
 BenchForm::~BenchForm() { form_.reset(); }
 
 bool BenchForm::Show() {

@@ -10,6 +10,7 @@
 #include "codec/PacketCodec.h"
 #include "cominfo/TfrmComminfo.h"
 #include "platform/OutsideWorld.h"
+#include "support/LendingPool.h"
 
 namespace bench {
 
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<IX7CommDataUnpacker> header_;
     std::unique_ptr<IBizUnpacker> biz1_;
     std::unique_ptr<IBizUnpacker> biz2_;
+    std::unique_ptr<support::LendingPool> pool_;
     std::unique_ptr<TfrmComminfo> form_;
 };
 

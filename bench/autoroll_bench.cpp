@@ -70,7 +70,7 @@ void VisibleVsHidden(benchmark::State& state) {
         state.SkipWithError("window visibility is not as asked");
     bench::RunPairs(
         state, [&] { return CaptureBlock(visible); }, [&] { return CaptureBlock(hidden); });
-    if (visible.Form().FCurIndex != kCapacity - 1) state.SkipWithError("auto-roll did not follow");
+    if (visible.Form().CurIndex() != kCapacity - 1) state.SkipWithError("auto-roll did not follow");
     state.counters["captures_per_s"] =
         state.counters["figure_ns"] > 0 ? 1e9 / state.counters["figure_ns"] : 0;
 }

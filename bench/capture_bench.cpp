@@ -139,7 +139,7 @@ void CaptureHidden(benchmark::State& state) {
     bench::BenchForm& form = HiddenFull(state.range(0));
     const codec::Bytes& packet = Packet256();
     for (auto _ : state) form.Capture(packet);
-    if (form.Form().FRecords.Count() != state.range(0)) state.SkipWithError("store not at capacity");
+    if (form.Form().Records().Count() != state.range(0)) state.SkipWithError("store not at capacity");
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -149,7 +149,7 @@ void CaptureHiddenVsRing(benchmark::State& state) {
     BareRing<NewZeroed>& ring = Ring<NewZeroed>(state.range(0));
     bench::RunPairs(
         state, [&] { return CaptureBlock(form); }, [&] { return RingBlock(ring); });
-    if (form.Form().FRecords.Count() != state.range(0)) state.SkipWithError("store not at capacity");
+    if (form.Form().Records().Count() != state.range(0)) state.SkipWithError("store not at capacity");
 }
 
 // The bare ring taking calloc, next to the one taking operator new.
@@ -179,11 +179,11 @@ void FillingVsFull(benchmark::State& state) {
     bench::RunPairs(
         state,
         [&] {
-            if (filling->Form().FRecords.Count() >= kRoom) filling->Form().EmptyStore();
+            if (filling->Form().Records().Count() >= kRoom) filling->Form().EmptyStore();
             return CaptureBlock(*filling);
         },
         [&] { return CaptureBlock(full); });
-    if (filling->Form().FRecords.Count() >= filling->Form().FMaxRecords)
+    if (filling->Form().Records().Count() >= filling->Form().MaxRecords())
         state.SkipWithError("the store filled up");
 }
 
@@ -211,10 +211,10 @@ void CaptureUnpackFilter(benchmark::State& state) {
     options.filterPatterns = HundredPatterns();
     bench::BenchForm& form = FullForm(kFilterCapacity, options);
     const auto& packets = FilteredPackets();
-    const int32_t before = form.Form().FRecords.Count();
+    const int32_t before = form.Form().Records().Count();
     size_t i = 0;
     for (auto _ : state) form.Capture(packets[i++ % packets.size()]);
-    if (form.Form().FRecords.Count() != before) state.SkipWithError("a packet was filtered out");
+    if (form.Form().Records().Count() != before) state.SkipWithError("a packet was filtered out");
     state.SetItemsProcessed(state.iterations());
 }
 

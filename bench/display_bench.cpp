@@ -3,6 +3,7 @@
 // to showing it. Each figure and its baseline are measured in pairs.
 #include <benchmark/benchmark.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "bench/BenchPackets.h"
 #include "bench/Pairs.h"
 #include "codec/TBizUnpacker.h"
+#include "support/Controls.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ bench::BenchForm& DisplayForm(codec::BodyFormat format) {
     if (!slot) {
         slot = std::make_unique<bench::BenchForm>();
         bench::AtExit([&slot] { slot.reset(); });
-        slot->Form().atutoroll->setChecked(false);
+        support::Control<QCheckBox>(slot->Form(), "atutoroll").setChecked(false);
         slot->Capture(bench::TablePacket(kRows, kFields, format, 330300));
         slot->Capture(bench::TablePacket(3, kFields, format, 330300));
         slot->Show();
@@ -42,7 +44,7 @@ bench::BenchForm& DisplayForm(codec::BodyFormat format) {
 // Lets the window catch up, as the event loop would between repaints.
 void Settle() { QCoreApplication::processEvents(); }
 
-bool ShowsBigRecord(TfrmComminfo& form) { return form.StringGrid1->RowCount() == kRows + 1; }
+bool ShowsBigRecord(TfrmComminfo& form) { return support::Grid(form).RowCount() == kRows + 1; }
 
 // ShowRecord of the big record after a ClearGrid, as FormPaint runs it; with
 // reshape, from the grid of a small record, so the grid grows within it.
@@ -122,7 +124,7 @@ void ClearVsShow(benchmark::State& state) {
         },
         [&] { return ShowBig(form, false); });
     form.ClearGrid();
-    if (!form.StringGrid1->Cells(1, kRows).empty()) state.SkipWithError("the grid was not emptied");
+    if (!support::Grid(form).Cells(1, kRows).empty()) state.SkipWithError("the grid was not emptied");
 }
 
 }  // namespace

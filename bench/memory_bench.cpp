@@ -29,7 +29,7 @@ void HeapPerRecord(benchmark::State& state) {
         for (int32_t i = 0; i < kRecords; ++i)
             form->Form().AddPacket(packet.data(), static_cast<int32_t>(packetSize));
         const size_t after = support::LiveHeapBytes();
-        if (form->Form().FRecords.Count() != kRecords) state.SkipWithError("records lost");
+        if (form->Form().Records().Count() != kRecords) state.SkipWithError("records lost");
         overhead = (static_cast<double>(after) - static_cast<double>(before)) / kRecords -
                    static_cast<double>(packetSize);
     }

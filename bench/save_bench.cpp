@@ -89,7 +89,8 @@ void SaveVsWriteSync(benchmark::State& state) {
     Fixture& f = Records();
     const std::string path = ScratchPath("save_bench_dump.dat");
     const std::string baselinePath = ScratchPath("save_bench_baseline.dat");
-    f.form.Form().FLogFile = path;
+    f.form.Form().SetLogFile(path);
+    if (f.form.Form().LogFile() != path) state.SkipWithError("the dump path was refused");
     bench::MessageCatcher& messages = f.form.Messages();
     messages.last.clear();
     bool ok = true;
