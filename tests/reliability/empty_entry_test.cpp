@@ -20,9 +20,10 @@ using codec::Bytes;
 // Delivers a packet whose copy cannot be allocated; the copies before and
 // after it come from the store's own allocator.
 void DeliverFailingCopy(fake::Comm& comm, const Bytes& packet) {
-    module::frmComminfo->SetRecordAllocator([](size_t) -> void* { return nullptr; });
+    TfrmComminfo& form = support::Window<TfrmComminfo>("frmComminfo");
+    form.SetRecordAllocator([](size_t) -> void* { return nullptr; });
     comm.Deliver(packet);
-    module::frmComminfo->SetRecordAllocator(nullptr);
+    form.SetRecordAllocator(nullptr);
 }
 
 Bytes Packet(int32_t functionNo, bool withOther) {

@@ -216,7 +216,7 @@ void Driver::Deliver(const std::vector<uint8_t>& bytes, int32_t length, bool fai
     const void* data = bytes.empty() ? kNoBytes : bytes.data();
     // Without a window the packet goes nowhere; a box during the capture may
     // free the window.
-    const QPointer<TfrmComminfo> form = failCopy ? module::frmComminfo : QPointer<TfrmComminfo>();
+    const QPointer<TfrmComminfo> form = failCopy ? Form() : nullptr;
     g_refused = false;
     if (form) form->SetRecordAllocator(&RefuseTheCopy);
     host_.comm.Deliver(data, length);
