@@ -61,15 +61,19 @@ QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
     return label ? new CounterAccessible(label) : nullptr;
 }
 
+// The factory lives only while counters do: a host unloads the plug-in
+// after its window has gone, and Qt must not call into unloaded code.
+int liveCounters = 0;
+
 }  // namespace
 
 CounterLabel::CounterLabel(QWidget* parent) : QLabel(parent) {
-    static const bool installed = [] {
-        QAccessible::installFactory(MakeAccessible);
-        return true;
-    }();
-    (void)installed;
+    if (liveCounters++ == 0) QAccessible::installFactory(MakeAccessible);
     setAccessibleName(QStringLiteral("counter"));
+}
+
+CounterLabel::~CounterLabel() {
+    if (--liveCounters == 0) QAccessible::removeFactory(MakeAccessible);
 }
 
 void CounterLabel::SetText(const QString& text) {

@@ -24,6 +24,9 @@ namespace platform {
 class CounterLabel : public QLabel {
 public:
     explicit CounterLabel(QWidget* parent);
+    ~CounterLabel() override;
+    CounterLabel(const CounterLabel&) = delete;
+    CounterLabel& operator=(const CounterLabel&) = delete;
 
     // QLabel::setText, telling assistive technology when it listens.
     void SetText(const QString& text);

@@ -2,6 +2,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QLabel>
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
@@ -92,6 +94,24 @@ TEST(Exports, HostDrivesTheModuleThroughTheExportsAlone) {
     EXPECT_EQ(host.comm.callback, nullptr);
     EXPECT_EQ(host.pool.live, 0);
     EXPECT_EQ(owner.findChild<QWidget*>("frmComminfo"), nullptr);
+}
+
+// Once the window is gone and the plug-in unloaded, nothing of it is left
+// where Qt would call it: assistive technology still finds the host's widgets.
+TEST(Exports, UnloadedPluginLeavesNothingBehindInQt) {
+    if (!ProcessHasSwitch()) GTEST_SKIP() << "the log stays locked without the switch";
+    {
+        Plugin plugin(PluginPath());
+        ASSERT_NE(plugin.handle, nullptr) << dlerror();
+        fake::Host host;
+        QWidget owner;
+        ASSERT_NE(plugin.Get<InitFn>("Init")(&owner, &host), 0);
+        ASSERT_NE(plugin.Get<ShowCommFormFn>("ShowCommForm")(), 0);
+        plugin.Get<UninitFn>("Uninit")();
+    }
+    ASSERT_EQ(dlopen(PluginPath().c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the plug-in stayed loaded";
+    QLabel hostLabel("host");
+    EXPECT_NE(QAccessible::queryAccessibleInterface(&hostLabel), nullptr);
 }
 
 }  // namespace
