@@ -410,9 +410,9 @@ TEST_F(DisplayTest, HiddenWindowIsNotPainted) {
     const int unpacks = script.unpacks;
     form->headbtnClick();
     EXPECT_EQ(script.unpacks, unpacks);
-    EXPECT_EQ(Text(form->functionedt), "");
+    EXPECT_EQ(Text("functionedt"), "");
     Show();
-    EXPECT_EQ(Text(form->functionedt), "1");  // showing paints
+    EXPECT_EQ(Text("functionedt"), "1");  // showing paints
 }
 
 // The window's resize repaints it: the file-size layout takes the new
