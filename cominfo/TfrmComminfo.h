@@ -118,7 +118,7 @@ public:
     const IBizUnpacker* Biz2Unpacker() const { return FBiz2Unpacker; }
 
     // The record the next paint shows, taken as given: the display and the
-    // save clamp it to the store where they use it, as after a trim.
+    // save clamp it to the store where they use it.
     void SetCurIndex(int32_t index) { FCurIndex = index; }
     // Replaces the filter with the list read from path (a blank path is the
     // default file beside the executable).
@@ -127,7 +127,14 @@ public:
     // as the filter file gives them; a blank value keeps the list.
     void LoadFilterValue(const std::string& functions);
 
-    // State shared by the concerns above.
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // State shared by the concerns above; others read it through the
+    // accessors and change it through the methods.
     RecordStore FRecords;
     int32_t FMaxRecords = 0;
     int32_t FCurIndex = 0;
@@ -144,7 +151,8 @@ public:
     IBizUnpacker* FBiz1Unpacker = nullptr;
     IBizUnpacker* FBiz2Unpacker = nullptr;
 
-    // Controls, named as on the form; each also carries its name as object name.
+    // Controls, named as on the form; each also carries its name as object
+    // name, by which hosts and tests find it.
     QWidget* pnl1 = nullptr;
     QWidget* rzpnl1 = nullptr;
     QLabel* RzLabel6 = nullptr;
@@ -179,12 +187,6 @@ public:
     platform::StringGrid* StringGrid1 = nullptr;
     std::unique_ptr<platform::SaveDialog> SaveDialog1;
 
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void FormCreate();
     void FormDestroy();
     void BuildLayout();
