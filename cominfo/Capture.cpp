@@ -1,6 +1,4 @@
 // Creation and destruction of the window's state, the store and capture.
-#include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
 
@@ -163,6 +161,14 @@ void TfrmComminfo::SetLogFile(const std::string& path) {
 
 namespace {
 
+// Digits of value in decimal, its sign included.
+qsizetype DecimalLength(int32_t value) {
+    uint32_t magnitude = value < 0 ? 0U - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    qsizetype length = value < 0 ? 2 : 1;
+    for (; magnitude >= 10; magnitude /= 10) ++length;
+    return length;
+}
+
 // value in decimal, written down from end two digits at a time (the
 // counter is rewritten with every packet while the store fills); answers
 // where it begins.
@@ -188,18 +194,15 @@ QChar* Decimal(QChar* end, int32_t value) {
     return end;
 }
 
-// "1/3" or "1 / 3" into text, in its own buffer when no one else holds it.
+// "1/3" or "1 / 3" into text, written in place when no one else holds it.
 void FormatCounter(QString& text, int32_t position, int32_t count, bool spaced) {
-    std::array<QChar, 32> buffer;  // two 32-bit numbers and " / "
-    QChar* const end = buffer.data() + buffer.size();
-    QChar* begin = Decimal(end, count);
+    const qsizetype slash = spaced ? 3 : 1;
+    text.resize(DecimalLength(position) + slash + DecimalLength(count));
+    QChar* begin = Decimal(text.data() + text.size(), count);
     if (spaced) *--begin = QChar(u' ');
     *--begin = QChar(u'/');
     if (spaced) *--begin = QChar(u' ');
-    begin = Decimal(begin, position);
-    const auto length = static_cast<qsizetype>(end - begin);
-    text.resize(length);
-    std::copy(begin, end, text.data());
+    Decimal(begin, position);
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ int liveCounters = 0;
 CounterLabel::CounterLabel(QWidget* parent) : QLabel(parent) {
     if (liveCounters++ == 0) QAccessible::installFactory(MakeAccessible);
     setAccessibleName(QStringLiteral("counter"));
+    // Digits and a slash are never markup: no text need be scanned for it.
+    setTextFormat(Qt::PlainText);
 }
 
 CounterLabel::~CounterLabel() {
