@@ -197,7 +197,8 @@ QChar* Decimal(QChar* end, int32_t value) {
 // "1/3" or "1 / 3" into text, written in place when no one else holds it.
 void FormatCounter(QString& text, int32_t position, int32_t count, bool spaced) {
     const qsizetype slash = spaced ? 3 : 1;
-    text.resize(DecimalLength(position) + slash + DecimalLength(count));
+    const qsizetype length = DecimalLength(position) + slash + DecimalLength(count);
+    if (text.size() != length) text.resize(length);
     QChar* begin = Decimal(text.data() + text.size(), count);
     if (spaced) *--begin = QChar(u' ');
     *--begin = QChar(u'/');
