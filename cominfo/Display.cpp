@@ -263,19 +263,20 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
     std::vector<std::string>& lastName = FColumnNames;
     std::vector<ColumnMask>& lastMasked = FColumnMasks;
     using Mask = ColumnMask;
-    platform::GridRow values(static_cast<size_t>(std::max(fields, 0)));
+    // A row's cells, its number first, stored in one step.
+    platform::GridRow values(static_cast<size_t>(std::max(fields, 0)) + 1);
     body.First();
     int32_t row = 0;
     while (!body.Eof()) {
         ++row;
-        StringGrid1->SetCellValue(0, row, Variant(row));
+        values.Emplace(0, [&] { return Variant(row); });
         const int32_t count = body.GetFieldCount();
         if (static_cast<int32_t>(lastName.size()) < count) {
             lastName.resize(static_cast<size_t>(count));
             lastMasked.resize(static_cast<size_t>(count), Mask::Untested);
         }
-        values.Grow(static_cast<size_t>(std::max(count, 0)));
-        size_t made = 0;
+        values.Grow(static_cast<size_t>(std::max(count, 0)) + 1);
+        size_t made = 1;
         try {
             for (int32_t j = 0; j < count; ++j) {
                 const auto slot = static_cast<size_t>(j);
@@ -290,14 +291,14 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
                     lastMasked[slot] = IsMasked(name) ? Mask::Masked : Mask::Plain;
                 }
                 const bool masked = lastMasked[slot] == Mask::Masked;
-                values.Emplace(slot, [&] { return logformat::CellValue(*field, masked); });
-                made = slot + 1;
+                values.Emplace(slot + 1, [&] { return logformat::CellValue(*field, masked); });
+                made = slot + 2;
             }
         } catch (...) {
-            StringGrid1->SetRowValues(1, row, values.Values(), made);
+            StringGrid1->SetRowValues(0, row, values.Values(), made);
             throw;
         }
-        StringGrid1->SetRowValues(1, row, values.Values(), made);
+        StringGrid1->SetRowValues(0, row, values.Values(), made);
         body.Next();
     }
 }
