@@ -1,6 +1,8 @@
 // Dump files on disk. A save never leaves a torn file: the new contents go
 // to a temporary file beside the target, which replaces the target only
-// once every byte is on disk. Every system call is checked.
+// once every byte is on disk; only where a new file could not be what the
+// old one is does a save write the old one in place. Every system call is
+// checked.
 #pragma once
 
 #include <sys/types.h>
@@ -67,14 +69,20 @@ public:
     // and the file it ends at is the one replaced. The target must be a
     // regular file or not exist yet; an existing one is locked (exclusive,
     // flock) and left as it is until Finish, and its mode and owner pass to
-    // the new file; a new file gets mode 0600. A target locked by another
-    // holder, a FIFO, socket, device, directory or a file under /proc or /sys
-    // is refused. Throws DumpFileError naming the file and the reason.
+    // the new file; a new file gets mode 0600. An existing file that has
+    // more than one hard link, whose owner or group this user may not give
+    // a new file, or whose folder this user may not write, is written in
+    // place instead: emptied at the first write, not atomic. A target locked
+    // by another holder, a FIFO, socket, device, directory or a file under
+    // /proc or /sys is refused. Throws DumpFileError naming the file and the
+    // reason.
     explicit DumpStream(const std::string& path);
     // Writes to sink; name is used in messages.
     DumpStream(std::unique_ptr<DumpSink> sink, std::string name);
     // Without a successful Finish, nothing written reaches the target: a file
-    // target keeps its previous contents and no temporary file is left.
+    // target keeps its previous contents and no temporary file is left. A
+    // file written in place keeps what reached it: nothing while the bytes
+    // are still in the buffer.
     ~DumpStream();
     DumpStream(const DumpStream&) = delete;
     DumpStream& operator=(const DumpStream&) = delete;

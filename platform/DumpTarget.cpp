@@ -118,18 +118,22 @@ std::string RandomSuffix() {
     return out;
 }
 
-class ReplacingFileSink final : public DumpSink {
+// Replaces the target by a temporary file, or, where a new file cannot be
+// what the old one is, writes the old one in place.
+class DumpFileSink final : public DumpSink {
 public:
-    explicit ReplacingFileSink(std::string path) : path_(std::move(path)) {}
-    ~ReplacingFileSink() override { Discard(); }
+    explicit DumpFileSink(std::string path) : path_(std::move(path)) {}
+    ~DumpFileSink() override { Discard(); }
 
     void Open();
 
     ssize_t Write(const void* data, size_t size) override {
-        return Step(SaveStep::Write, [&] { return ::write(temp_.Get(), data, size); });
+        if (inPlace_ && EmptyTarget() != 0) return -1;
+        return Step(SaveStep::Write, [&] { return ::write(Output(), data, size); });
     }
     int Sync() override {
-        return Step(SaveStep::Sync, [&] { return ::fsync(temp_.Get()); });
+        if (inPlace_ && EmptyTarget() != 0) return -1;
+        return Step(SaveStep::Sync, [&] { return ::fsync(Output()); });
     }
     int Commit() override;
     int Close() override {
@@ -142,8 +146,16 @@ private:
     void OpenExistingTarget();
     void CreateTemporary();
     int CreateNamedTemporary();
+    // False with errno set when the new file cannot take the old one's
+    // owner and group.
+    bool KeepOwner();
     // Gives the anonymous temporary file a name in the directory.
     int LinkTemporary();
+    void DropTemporary();
+    int Output() const { return inPlace_ ? target_.Get() : temp_.Get(); }
+    // In place, the old contents go only when the first bytes come, so a
+    // save that writes nothing leaves the file as it was.
+    int EmptyTarget();
     void Discard();
 
     std::string path_;  // as given, for messages
@@ -158,19 +170,23 @@ private:
     int closeResult_ = 0;
     bool keepMode_ = false;
     struct stat targetStat_ {};
+    bool inPlace_ = false;
+    bool emptied_ = false;
 };
 
-void ReplacingFileSink::Open() {
+// A rename would part the saved name from the file's other hard links.
+void DumpFileSink::Open() {
     const std::string target = FinalTarget(path_);
     directory_ = DirectoryOf(target);
     name_ = NameOf(target);
     if (name_.empty()) FailOpen(path_, EISDIR);
     OpenDirectory();
     OpenExistingTarget();
-    CreateTemporary();
+    inPlace_ = keepMode_ && targetStat_.st_nlink > 1;
+    if (!inPlace_) CreateTemporary();
 }
 
-void ReplacingFileSink::OpenDirectory() {
+void DumpFileSink::OpenDirectory() {
     dir_.Reset(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir_) FailOpen(path_, errno);
     struct statfs fs {};
@@ -183,7 +199,7 @@ void ReplacingFileSink::OpenDirectory() {
 
 // Checked before it is opened, so a FIFO or device is never opened at all;
 // opened without blocking all the same, in case one was swapped in.
-void ReplacingFileSink::OpenExistingTarget() {
+void DumpFileSink::OpenExistingTarget() {
     struct stat st {};
     if (::fstatat(dir_.Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return;
@@ -206,29 +222,43 @@ void ReplacingFileSink::OpenExistingTarget() {
 }
 
 // An anonymous file where the file system has them, so a save killed
-// halfway leaves nothing behind; a named one elsewhere.
-void ReplacingFileSink::CreateTemporary() {
+// halfway leaves nothing behind; a named one elsewhere. Where no file may
+// be made in the folder, or the new one could not keep the old one's owner
+// or group, the existing file is written in place.
+void DumpFileSink::CreateTemporary() {
     int fd = -1;
     if (::access("/proc/self/fd", X_OK) == 0) {
         fd = Step(SaveStep::CreateTemporary,
                   [&] { return ::openat(dir_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
         anonymous_ = fd >= 0;
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            FailOpen(path_, errno);
-        }
+    } else {
+        errno = EOPNOTSUPP;  // an anonymous file could not be named later
     }
-    if (fd < 0) fd = CreateNamedTemporary();
-    if (fd < 0) FailOpen(path_, errno);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = CreateNamedTemporary();
+    if (fd < 0) {
+        if (keepMode_ && (errno == EACCES || errno == EPERM)) {
+            inPlace_ = true;
+            return;
+        }
+        FailOpen(path_, errno);
+    }
     temp_.Reset(fd);
     if (!keepMode_) return;
-    if ((targetStat_.st_uid != ::geteuid() || targetStat_.st_gid != ::getegid()) &&
-        ::fchown(temp_.Get(), targetStat_.st_uid, targetStat_.st_gid) != 0) {
-        FailOpen(path_, errno, std::string("cannot keep the file's owner: ") + std::strerror(errno));
+    if (!KeepOwner()) {
+        if (errno != EPERM) FailOpen(path_, errno);
+        DropTemporary();
+        inPlace_ = true;
+        return;
     }
     if (::fchmod(temp_.Get(), targetStat_.st_mode & 07777) != 0) FailOpen(path_, errno);
 }
 
-int ReplacingFileSink::CreateNamedTemporary() {
+bool DumpFileSink::KeepOwner() {
+    if (targetStat_.st_uid == ::geteuid() && targetStat_.st_gid == ::getegid()) return true;
+    return ::fchown(temp_.Get(), targetStat_.st_uid, targetStat_.st_gid) == 0;
+}
+
+int DumpFileSink::CreateNamedTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + name_ + "." + RandomSuffix();
         const int fd = Step(SaveStep::CreateTemporary, [&] {
@@ -245,7 +275,7 @@ int ReplacingFileSink::CreateNamedTemporary() {
     return -1;
 }
 
-int ReplacingFileSink::LinkTemporary() {
+int DumpFileSink::LinkTemporary() {
     const std::string self = "/proc/self/fd/" + std::to_string(temp_.Get());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + name_ + "." + RandomSuffix();
@@ -259,7 +289,25 @@ int ReplacingFileSink::LinkTemporary() {
     return -1;
 }
 
-int ReplacingFileSink::Commit() {
+void DumpFileSink::DropTemporary() {
+    if (!tempName_.empty()) ::unlinkat(dir_.Get(), tempName_.c_str(), 0);
+    tempName_.clear();
+    temp_.Reset();
+    anonymous_ = false;
+}
+
+int DumpFileSink::EmptyTarget() {
+    if (emptied_) return 0;
+    if (::ftruncate(target_.Get(), 0) != 0) return -1;
+    emptied_ = true;
+    return 0;
+}
+
+int DumpFileSink::Commit() {
+    if (inPlace_) {
+        committed_ = true;
+        return 0;
+    }
     const int rc = Step(SaveStep::Replace, [&] {
         if (anonymous_ && tempName_.empty() && LinkTemporary() != 0) return -1;
         return ::renameat(dir_.Get(), tempName_.c_str(), dir_.Get(), name_.c_str());
@@ -271,14 +319,16 @@ int ReplacingFileSink::Commit() {
 }
 
 // The lock on the old target is let go only after the new file is in place.
-void ReplacingFileSink::Discard() {
+void DumpFileSink::Discard() {
     if (!tempName_.empty() && dir_) ::unlinkat(dir_.Get(), tempName_.c_str(), 0);
     tempName_.clear();
     int error = 0;
-    if (temp_ && temp_.Close() != 0 && committed_) {
+    Descriptor& written = inPlace_ ? target_ : temp_;
+    if (written && written.Close() != 0 && committed_) {
         error = errno;
         closeResult_ = -1;
     }
+    temp_.Reset();
     target_.Reset();
     dir_.Reset();
     if (error) errno = error;
@@ -293,7 +343,7 @@ SaveFaults* SetSaveFaults(SaveFaults* faults) {
 }
 
 std::unique_ptr<DumpSink> OpenDumpTarget(const std::string& path) {
-    auto sink = std::make_unique<ReplacingFileSink>(path);
+    auto sink = std::make_unique<DumpFileSink>(path);
     sink->Open();
     return sink;
 }

@@ -16,6 +16,7 @@
 #include "platform/DumpFile.h"
 #include "support/Controls.h"
 #include "support/FakeWorld.h"
+#include "support/OtherUser.h"
 
 namespace fake {
 inline bool operator==(const Message& a, const Message& b) {
@@ -207,6 +208,37 @@ TEST_F(DumpTest, ConfiguredFileThatCannotBeOpenedSaysLockedAndStaysIntact) {
     close(fd);
     EXPECT_EQ(ReadFile(locked), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(form->Records().Count(), 1);
+}
+
+// Bob saves alice's file in their team folder, which a new file of his
+// could not replace without taking it from her: it is written in place, in
+// both modes, and told as saved, never as locked.
+TEST_F(DumpTest, AFileOfAnotherOwnerInASharedFolderIsSavedInBothModes) {
+    const std::string why = support::WhyNotAnotherUser();
+    if (!why.empty()) GTEST_SKIP() << why;
+    const auto [alice, bob, team, bobs] = support::UnusedTeam();
+    ASSERT_EQ(chmod(dir.path().toUtf8().constData(), 0775), 0);
+    ASSERT_EQ(chown(dir.path().toUtf8().constData(), alice, team), 0);
+    Store({1, 2, 3});
+    const std::string path = Path("shared.dat");
+    for (bool configured : {true, false}) {
+        WriteFile(path, "alice's");
+        ASSERT_EQ(chown(path.c_str(), alice, team), 0);
+        ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+        world.messages.clear();
+        form->SetLogFile(configured ? path : "");
+        world.saveAnswer = path;
+        {
+            const support::AsUser as(bob, bobs, {team});
+            form->savebtnClick();
+        }
+        EXPECT_EQ(world.messages, std::vector<fake::Message>{kSaved}) << configured;
+        EXPECT_EQ(ReadFile(path), Entry({1, 2, 3})) << configured;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, alice);
+        EXPECT_EQ(st.st_gid, team);
+    }
 }
 
 // A write or sync that fails, as on a full disk, is told as a failure in

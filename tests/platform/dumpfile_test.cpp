@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -20,6 +21,7 @@
 #include <numeric>
 
 #include "FailingDumpSink.h"
+#include "support/OtherUser.h"
 
 namespace {
 
@@ -104,6 +106,148 @@ TEST_F(DumpFileTest, ExistingFileIsReplacedAndKeepsItsMode) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(Names(), QStringList{"old.dat"});
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+    return st;
+}
+
+TEST_F(DumpFileTest, ReplacementKeepsTheOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a new file another owner";
+    const support::Team ids = support::UnusedTeam();
+    const std::string path = Path("theirs.dat");
+    WriteFile(path, "old");
+    ASSERT_EQ(chown(path.c_str(), ids.alice, ids.team), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0664), 0);
+    const ino_t before = StatOf(path).st_ino;
+    Save(path, "new");
+    const struct stat after = StatOf(path);
+    EXPECT_NE(after.st_ino, before) << "written in place, not replaced";
+    EXPECT_EQ(after.st_uid, ids.alice);
+    EXPECT_EQ(after.st_gid, ids.team);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(Text(ReadFile(path)), "new");
+}
+
+// A rename would give the saved name a new file and leave the other name
+// with the old contents.
+TEST_F(DumpFileTest, HardLinkedFileIsWrittenInPlace) {
+    const std::string path = Path("a.dat");
+    WriteFile(path, "old contents");
+    ASSERT_EQ(link(path.c_str(), Path("b.dat").c_str()), 0);
+    const ino_t before = StatOf(path).st_ino;
+    Save(path, "new");
+    EXPECT_EQ(StatOf(path).st_ino, before);
+    EXPECT_EQ(StatOf(path).st_nlink, 2u);
+    EXPECT_EQ(Text(ReadFile(Path("b.dat"))), "new");
+    EXPECT_EQ(Names(), (QStringList{"a.dat", "b.dat"}));
+}
+
+// Bob, in group team, saves files in a team folder and in a folder he may
+// not write. Where a new file could not keep what the old one is, the old
+// one is written in place; where it could, it is replaced; a file he may
+// not write is refused.
+TEST_F(DumpFileTest, AnotherUsersSaveReplacesOnlyWhatItCanKeep) {
+    const std::string why = support::WhyNotAnotherUser();
+    if (!why.empty()) GTEST_SKIP() << why;
+    const auto [alice, bob, team, bobs] = support::UnusedTeam();
+    ASSERT_EQ(chmod(dir.path().toUtf8().constData(), 0755), 0);
+    enum Outcome { Replaced, InPlace, Refused };
+    struct Case {
+        const char* file;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        Outcome outcome;
+    };
+    // team/ is alice:team 2775, closed/ alice:team 0755.
+    const Case cases[] = {
+        {"team/alices.dat", alice, team, 0664, InPlace},    // another owner
+        {"team/other.dat", bob, alice, 0666, InPlace},      // a group bob is not in
+        {"team/bobs.dat", bob, team, 0640, Replaced},       // his own, in his group
+        {"closed/bobs.dat", bob, bobs, 0600, InPlace},      // no new file in the folder
+        {"closed/open.dat", alice, team, 0666, InPlace},    // open to all
+        {"closed/alices.dat", alice, team, 0644, Refused},  // not his to write
+        {"team/readonly.dat", alice, team, 0644, Refused},
+    };
+    for (const char* folder : {"team", "closed"}) {
+        ASSERT_TRUE(QDir(dir.path()).mkpath(folder));
+        ASSERT_EQ(chown(Path(folder).c_str(), alice, team), 0);
+        ASSERT_EQ(chmod(Path(folder).c_str(), std::string(folder) == "team" ? 02775 : 0755), 0);
+    }
+    for (const Case& c : cases) {
+        const std::string path = Path(c.file);
+        WriteFile(path, "old");
+        ASSERT_EQ(chown(path.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const QStringList names = QDir(QFileInfo(QString::fromStdString(path)).path())
+                                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const ino_t before = StatOf(path).st_ino;
+        int error = 0;
+        {
+            const support::AsUser as(bob, bobs, {team});
+            try {
+                Save(path, "new");
+            } catch (const DumpFileError& e) {
+                error = e.code().value();
+            }
+        }
+        const struct stat after = StatOf(path);
+        EXPECT_EQ(Text(ReadFile(path)), c.outcome == Refused ? "old" : "new") << c.file;
+        EXPECT_EQ(error, c.outcome == Refused ? EACCES : 0) << c.file;
+        EXPECT_EQ(after.st_ino == before, c.outcome != Replaced) << c.file;
+        EXPECT_EQ(after.st_uid, c.owner) << c.file;
+        EXPECT_EQ(after.st_gid, c.group) << c.file;
+        EXPECT_EQ(after.st_mode & 07777, c.mode) << c.file;
+        EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(path)).path())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  names)
+            << c.file;
+    }
+}
+
+// Written in place, the file keeps what reached it: nothing while the bytes
+// wait in the buffer, the bytes written before a failure after that.
+TEST_F(DumpFileTest, AFailedSaveInPlaceKeepsWhatWasWritten) {
+    const std::string path = Path("linked.dat");
+    WriteFile(path, "previous");
+    ASSERT_EQ(link(path.c_str(), Path("other.dat").c_str()), 0);
+    const auto large = Bytes(DumpStream::kBufferSize + 5);
+    const std::string largeText = Text(large);
+    struct Case {
+        const char* name;
+        SaveStep step;
+        int nth;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"nothing written yet", SaveStep::Write, 0, ""},
+        {"the second write", SaveStep::Write, 1, largeText},
+        {"the sync", SaveStep::Sync, 0, largeText + "tail"},
+    };
+    {
+        DumpStream stream(path);
+        stream.Write("tail", 4);
+    }
+    EXPECT_EQ(Text(ReadFile(path)), "previous");
+    for (const Case& c : cases) {
+        WriteFile(path, "previous");
+        fake::StepFaults faults;
+        faults.Fail(c.step, EIO, c.nth);
+        EXPECT_THROW(
+            {
+                DumpStream stream(path);
+                stream.Write(large.data(), large.size());
+                stream.Write("tail", 4);
+                stream.Finish();
+            },
+            DumpFileError)
+            << c.name;
+        EXPECT_EQ(Text(ReadFile(path)), c.after) << c.name;
+        EXPECT_EQ(Text(ReadFile(Path("other.dat"))), c.after) << c.name;
+    }
 }
 
 // The links stay links; the file at their end gets the new contents.
