@@ -9,8 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <vector>
+
+#include "platform/DumpTemporaries.h"
 
 namespace platform {
 
@@ -108,15 +109,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-std::string RandomSuffix() {
-    static std::mt19937 engine{std::random_device{}()};
-    static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<size_t> pick(0, sizeof kDigits - 2);
-    std::string out(8, '0');
-    for (char& c : out) c = kDigits[pick(engine)];
-    return out;
-}
 
 // Replaces the target by a temporary file, or, where a new file cannot be
 // what the old one is, writes the old one in place.
@@ -260,7 +252,7 @@ bool DumpFileSink::KeepOwner() {
 
 int DumpFileSink::CreateNamedTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + name_ + "." + RandomSuffix();
+        const std::string name = NewTemporaryName();
         const int fd = Step(SaveStep::CreateTemporary, [&] {
             return ::openat(dir_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             0600);
@@ -278,7 +270,7 @@ int DumpFileSink::CreateNamedTemporary() {
 int DumpFileSink::LinkTemporary() {
     const std::string self = "/proc/self/fd/" + std::to_string(temp_.Get());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + name_ + "." + RandomSuffix();
+        const std::string name = NewTemporaryName();
         if (::linkat(AT_FDCWD, self.c_str(), dir_.Get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             tempName_ = name;
             return 0;

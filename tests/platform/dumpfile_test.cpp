@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <climits>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numeric>
@@ -275,6 +277,26 @@ TEST_F(DumpFileTest, SymbolicLinksAreFollowedAndKept) {
     }
     EXPECT_EQ(QDir(dir.filePath("real")).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"data.dat", "new.dat"}));
+}
+
+// The temporary file's name fits beside a target of the longest name the
+// file system allows, whether it is anonymous until the rename or named.
+TEST_F(DumpFileTest, TargetOfTheLongestNameIsSaved) {
+    const std::string name = std::string(NAME_MAX - 4, 'n') + ".dat";
+    const std::string path = Path(name.c_str());
+    for (bool named : {false, true}) {
+        fake::StepFaults faults;
+        if (named) {
+            faults.Fail(SaveStep::CreateTemporary, EOPNOTSUPP, 0);  // the first save's anonymous file
+            faults.Fail(SaveStep::CreateTemporary, EOPNOTSUPP, 2);  // the second's
+        }
+        std::filesystem::remove(path);
+        for (const char* contents : {"created", "replaced"}) {
+            EXPECT_NO_THROW(Save(path, contents)) << named << " " << contents;
+            EXPECT_EQ(Text(ReadFile(path)), contents) << named;
+        }
+        EXPECT_EQ(Names(), QStringList{QString::fromStdString(name)}) << named;
+    }
 }
 
 // flock locks belong to the open file description, so a second open in this
