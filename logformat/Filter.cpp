@@ -1,0 +1,39 @@
+#include "logformat/Filter.h"
+
+#include "logformat/FilterTree.h"
+
+namespace logformat {
+
+std::string FilterError::Text() const { return message + " at column " + std::to_string(column); }
+
+std::string FilterError::CaretLines(std::string_view expression) const {
+    std::string line;
+    std::string caret;
+    size_t characters = 0;
+    for (const char c : expression) {
+        const bool starts = (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        // Tabs stay tabs in both lines, so the caret lines up on a terminal.
+        line += control && c != '\t' ? ' ' : c;
+        if (starts && ++characters < column) caret += c == '\t' ? '\t' : ' ';
+    }
+    return line + "\n" + caret + "^\n";
+}
+
+Filter::Filter(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
+
+Filter::~Filter() = default;
+
+bool Filter::Matches(const FilterRecord& record, const FilterOptions& options) const {
+    return Evaluate(record, options) == FilterVerdict::Passes;
+}
+
+FilterVerdict Filter::Evaluate(const FilterRecord& record, const FilterOptions& options) const {
+    return EvaluateFilter(*program_, record, options);
+}
+
+const FilterNeeds& Filter::Needs() const { return program_->needs; }
+
+std::string Filter::Print() const { return PrintFilter(program_->root); }
+
+}  // namespace logformat

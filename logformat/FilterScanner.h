@@ -1,0 +1,66 @@
+// The filter language's tokens, read one at a time from the expression.
+// A fault is thrown as FilterFailure, which the parser turns into an error.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace logformat {
+
+struct FilterFailure {
+    size_t pos;  // byte offset
+    std::string message;
+};
+
+// A value as written: a number, true/false, or a quoted text.
+struct FilterLiteral {
+    bool quoted = false;
+    bool isNumber = false;  // unquoted, or quoted and reading as a number
+    double number = 0;
+    std::string text;  // a quoted text, or an unquoted value's spelling
+    size_t pos = 0;
+};
+
+class FilterScanner {
+public:
+    explicit FilterScanner(std::string_view text) : text_(text) {}
+
+    void SkipBlanks();
+    bool AtEnd() const { return pos_ >= text_.size(); }
+    size_t Pos() const { return pos_; }
+    void Rewind(size_t pos) { pos_ = pos; }
+    char Peek(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
+    // symbol exactly, consumed when there.
+    bool Take(std::string_view symbol);
+    // word without regard to ASCII case, not followed by a word character.
+    bool TakeKeyword(std::string_view word);
+    // A name: a letter or "_", then letters, digits, "_" and "."; empty when
+    // none starts here.
+    std::string_view TakeName();
+    // A body field's name after "body.": a quoted text, or a run of any
+    // characters but blanks, controls and the language's own symbols.
+    std::string TakeFieldName();
+    // A quoted text; the scanner is at its opening quote.
+    std::string TakeQuoted();
+    // A number, true, false or a quoted text; throws "expected a value
+    // after 'after'" when none is here.
+    FilterLiteral TakeLiteral(std::string_view after);
+    // The text of what starts here, for messages: a word, a symbol or a
+    // character.
+    std::string_view TokenHere() const;
+
+    [[noreturn]] void Fail(size_t pos, std::string message) const;
+
+private:
+    bool TakeNumber(FilterLiteral& literal);
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// A whole text that reads as a number of the language (decimal, with an
+// optional "-", fraction and exponent, or 0x hex).
+bool ReadFilterNumber(std::string_view text, double& number);
+
+}  // namespace logformat

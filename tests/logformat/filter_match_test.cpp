@@ -1,0 +1,236 @@
+// The filter language over three records: a request with a body holding a
+// secret, its answer with an error and both bodies, and an entry that did
+// not decode. Each expression lists which of the three it matches.
+#include <gtest/gtest.h>
+
+#include "FilterFixture.h"
+
+namespace {
+
+using filtertest::TableBody;
+using filtertest::TableRecord;
+using logformat::FilterField;
+using logformat::FilterVerdict;
+
+TableRecord Request() {
+    TableRecord r;
+    r.Set(FilterField::FunctionNo, 331100)
+        .Set(FilterField::SenderMark, 7)
+        .Set(FilterField::ReturnCode, 0)
+        .Set(FilterField::PacketMark, 1)
+        .Set(FilterField::IsResponse, 0)
+        .Set(FilterField::Priority, 8)
+        .Set(FilterField::ErrorNo, 0)
+        .Set(FilterField::ErrorInfo, "")
+        .Set(FilterField::ARInfo, "grp#12")
+        .Set(FilterField::Entry, 0)
+        .Set(FilterField::Length, 140)
+        .Set(FilterField::Decoded, 1)
+        .Main(TableBody({"account", "amount", "Password"},
+                        {{"10001", "250.5", "s3cret"}, {"10002", "50", "s3cret"}}))
+        .Printed({"331100", "7", "grp#12", "10001", "250.5", "******", "10002", "50", "******"});
+    return r;
+}
+
+TableRecord Answer() {
+    TableRecord r;
+    r.Set(FilterField::FunctionNo, 331100)
+        .Set(FilterField::SenderMark, 7)
+        .Set(FilterField::PacketMark, 1)
+        .Set(FilterField::IsResponse, 1)
+        .Set(FilterField::ErrorNo, 302)
+        .Set(FilterField::ErrorInfo, "Insufficient Funds")
+        .Set(FilterField::ARInfo, "")
+        .Set(FilterField::Entry, 1)
+        .Set(FilterField::Length, 90)
+        .Set(FilterField::Decoded, 1)
+        .Set(FilterField::Time, "09:30:00.125")
+        .Set(FilterField::Latency, 12.5)
+        .Set(FilterField::Marked, 1)
+        .Main(TableBody({"code", "msg"}, {{"A1", "ok"}}))
+        .Other(TableBody({"amount"}, {{"1000"}, {"abc"}}))
+        .Printed({"331100", "302", "Insufficient Funds", "A1", "ok", "1000", "abc"});
+    return r;
+}
+
+TableRecord Undecoded() {
+    TableRecord r;
+    r.Set(FilterField::Entry, 2).Set(FilterField::Length, 3).Set(FilterField::Decoded, 0);
+    return r;
+}
+
+std::string MatchesOf(const logformat::Filter& filter, const logformat::FilterOptions& options = {}) {
+    std::string out;
+    for (const TableRecord& record : {Request(), Answer(), Undecoded()})
+        out += filter.Matches(record, options) ? 'Y' : 'N';
+    return out;
+}
+
+logformat::Filter Parsed(std::string_view text) {
+    logformat::FilterParse parse = logformat::ParseFilter(text);
+    if (!parse.filter) ADD_FAILURE() << text << ": " << parse.error.Text();
+    return parse.filter ? *parse.filter : *logformat::ParseFilter("entry").filter;
+}
+
+struct Case {
+    const char* expression;
+    const char* matches;  // request, answer, undecoded
+};
+
+TEST(FilterMatchTest, HeaderFieldsCompareAsNumbersAndTexts) {
+    const Case cases[] = {
+        {"fn == 331100", "YYN"},
+        {"FUNCTIONNO==331100", "YYN"},
+        {"fn == \"331100\"", "YYN"},  // a quoted number on a number field
+        {"fn == 0x50d5c", "YYN"},
+        {"fn != 331100", "NNN"},  // an absent field meets no comparison
+        {"not fn == 331100", "NNY"},
+        {"fn ~ \"3311??\"", "YYN"},
+        {"fn ~ \"3312??,1\"", "NNN"},
+        {"err in {302 400..499}", "NYN"},
+        {"err in {0, 1}", "YNN"},
+        {"err", "NYN"},
+        {"err > 300 && err <= 302", "NYN"},
+        {"sender == 7 and mark == 1 and Priority >= 8", "YNN"},
+        {"IsResponse == true", "NYN"},
+        {"request", "YNN"},
+        {"response", "NYN"},
+        {"!request && !response", "NNY"},
+        {"ErrorInfo contains \"Funds\"", "NYN"},
+        {"ErrorInfo matches \"(?i)^insufficient\"", "NYN"},
+        {"ErrorInfo matches \"^insufficient\"", "NNN"},
+        {"ErrorInfo", "NYN"},
+        {"ErrorInfo == \"\"", "YNN"},
+        {"ErrorInfo != \"\"", "NYN"},
+        {"ARInfo in {\"grp#12\" \"x\"}", "YNN"},
+        {"entry >= 1", "NYY"},
+        {"length < 100", "NYY"},
+        {"decoded", "YYN"},
+        {"not decoded", "NNY"},
+        {"fn == 1 or err == 302", "NYN"},
+        {"fn == 331100 and (err or entry == 0)", "YYN"},
+        {"not (request or response)", "NNY"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesOf(Parsed(c.expression)), c.matches) << c.expression;
+}
+
+TEST(FilterMatchTest, BodyFieldsMatchWhenAnyRowDoes) {
+    const Case cases[] = {
+        {"body.amount > 100", "YNN"},
+        {"body.AMOUNT == 50", "YNN"},
+        {"body.amount == 50.0", "YNN"},      // numbers compare as numbers
+        {"body.amount == \"50.0\"", "NNN"},  // quoted texts as texts
+        {"body.amount == \"250.5\"", "YNN"},
+        {"body.amount != 50", "YNN"},  // the other row differs
+        {"not body.amount == 50", "NYY"},
+        {"body.amount in {40..60}", "YNN"},
+        {"body.amount in {\"50\"}", "YNN"},
+        {"body.\"amount\" >= 250.5", "YNN"},
+        {"other.amount >= 1000", "NYN"},
+        {"other.amount contains \"b\"", "NYN"},  // a row that is no number still meets a text test
+        {"other.amount < 5000", "NYN"},
+        {"any.amount > 500", "NYN"},
+        {"body.amount > 500", "NNN"},
+        {"body.code matches \"^A\\d$\"", "NYN"},
+        {"body.account ~ \"1000?\"", "YNN"},
+        {"body.account", "YNN"},
+        {"other.account", "NNN"},
+        {"any.msg", "NYN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesOf(Parsed(c.expression)), c.matches) << c.expression;
+}
+
+TEST(FilterMatchTest, QuotedTextSearchesThePrintedTexts) {
+    const Case cases[] = {
+        {"\"Funds\"", "NYN"},
+        {"\"funds\"", "NNN"},
+        {"text matches \"(?i)funds\"", "NYN"},
+        {"text contains \"1000\"", "YYN"},
+        {"\"******\"", "YNN"},  // the mask as printed, never the secret
+        {"\"s3cret\"", "NNN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesOf(Parsed(c.expression)), c.matches) << c.expression;
+}
+
+TEST(FilterMatchTest, ListFieldsAreAbsentWhereTheRecordHasNone) {
+    const Case cases[] = {
+        {"time >= \"09:00\" and time < \"10:00\"", "NYN"},
+        {"time contains \":30:\"", "NYN"},
+        {"latency > 10", "NYN"},
+        {"latency", "NYN"},
+        {"marked", "NYN"},
+        {"answered", "NNN"},
+        {"not answered", "YYY"},
+        {"request and not answered", "YNN"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesOf(Parsed(c.expression)), c.matches) << c.expression;
+}
+
+TEST(FilterMatchTest, MaskedFieldsAreAbsentUnlessSecretsAreShown) {
+    const Case cases[] = {
+        {"body.password == \"s3cret\"", "NNN"}, {"body.password == \"******\"", "NNN"},
+        {"body.password matches \"\"", "NNN"},  {"body.password", "NNN"},
+        {"not body.password", "YYY"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchesOf(Parsed(c.expression)), c.matches) << c.expression;
+
+    const logformat::FilterOptions shown{.showSecrets = true};
+    EXPECT_EQ(MatchesOf(Parsed("body.password == \"s3cret\""), shown), "YNN");
+    EXPECT_EQ(MatchesOf(Parsed("body.PASSWORD"), shown), "YNN");
+}
+
+TEST(FilterMatchTest, AHeaderTestNeverAsksForBodiesOrTexts) {
+    for (const char* expression : {"fn == 331100 and err == 0", "fn == 1 and body.amount > 1",
+                                   "body.amount > 1 and fn == 1", "\"x\" and not request"}) {
+        const logformat::Filter filter = Parsed(expression);
+        const TableRecord request = Request();
+        filter.Matches(request);
+        EXPECT_FALSE(request.bodiesAsked) << expression;
+        EXPECT_FALSE(request.textAsked) << expression;
+    }
+}
+
+TEST(FilterMatchTest, NeedsNameWhatAReaderMustDecode) {
+    const auto needs = [](const char* expression) {
+        const logformat::FilterNeeds n = Parsed(expression).Needs();
+        return std::string{n.header ? 'H' : '-', n.bodies ? 'B' : '-', n.text ? 'T' : '-',
+                           n.list ? 'L' : '-'};
+    };
+    EXPECT_EQ(needs("entry < 5 and length > 2"), "----");
+    EXPECT_EQ(needs("fn == 1"), "H---");
+    EXPECT_EQ(needs("response"), "H---");
+    EXPECT_EQ(needs("decoded"), "H---");
+    EXPECT_EQ(needs("other.x or \"y\""), "-BT-");
+    EXPECT_EQ(needs("not marked and latency > 1"), "---L");
+}
+
+// A record seen before decoding: only what it knows settles the verdict,
+// and a peeked function number may yet turn out absent.
+TEST(FilterMatchTest, PartialRecordsSettleOnlyWhatTheyKnow) {
+    struct PartialCase {
+        const char* expression;
+        double peeked;
+        FilterVerdict verdict;
+    };
+    const PartialCase cases[] = {
+        {"fn == 331100", 331100, FilterVerdict::Unknown},
+        {"fn == 331100", 5, FilterVerdict::Fails},
+        {"fn in {1..9}", 5, FilterVerdict::Unknown},
+        {"not fn == 331100", 5, FilterVerdict::Passes},
+        {"fn == 5 or body.x == 1", 7, FilterVerdict::Unknown},
+        {"fn == 5 and body.x == 1", 7, FilterVerdict::Fails},
+        {"entry == 4 and fn == 7", 7, FilterVerdict::Unknown},
+        {"entry == 3 and fn == 7", 7, FilterVerdict::Fails},
+        {"entry == 4 or fn == 1", 7, FilterVerdict::Passes},
+        {"err == 0", 7, FilterVerdict::Unknown},
+        {"\"x\" or entry == 4", 7, FilterVerdict::Passes},
+    };
+    for (const PartialCase& c : cases) {
+        TableRecord record;
+        record.Set(FilterField::Entry, 4).Peeked(FilterField::FunctionNo, c.peeked);
+        EXPECT_EQ(Parsed(c.expression).Evaluate(record), c.verdict) << c.expression << " with " << c.peeked;
+        EXPECT_FALSE(record.bodiesAsked || record.textAsked) << c.expression;
+    }
+}
+
+}  // namespace
