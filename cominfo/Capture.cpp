@@ -1,6 +1,7 @@
 // Creation and destruction of the window's state, the store and capture.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
@@ -74,6 +75,7 @@ void TfrmComminfo::ReleaseUnpackers() {
 }
 
 void TfrmComminfo::FormDestroy() {
+    if (recordlist::StoreEvents* events = std::exchange(FStoreEvents, nullptr)) events->SourceDestroyed();
     UnregisterCallback();
     ReleaseUnpackers();
     FRecords.ReleaseAll();
@@ -84,10 +86,13 @@ void TfrmComminfo::FormDestroy() {
 
 void TfrmComminfo::Repaint() {
     platform::RepaintNow(this, [this] { platform::Guarded(FWorld, this, [this] { FormPaint(); }); });
+    if (FStoreEvents) FStoreEvents->CurrentChanged(FCurIndex);
 }
 
 void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
     if (!FLogEnabled) return;
+    // Read first: the counter's latency overlaps the copy that follows.
+    const int64_t ticks = platform::CaptureClock::Ticks();
     // Capture may release the record held, or unpack another packet.
     HoldRecord(nullptr, false);
     bool unpacked = false;
@@ -99,10 +104,11 @@ void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
         if (FFilter->Matches(std::to_string(FPacketUnpacker->GetFunctionNo()))) return;
     }
     if (FRecords.Count() >= FMaxRecords) FRecords.ReleaseOldest();
-    FRecords.Append(packet, length);
+    FRecords.Append(packet, length, ticks);
     // The unpacker holds the newest record's bytes: showing it at once, as
     // auto-roll does, needs no second unpack.
     if (unpacked) HoldRecord(FRecords.At(FRecords.Count() - 1), ok);
+    if (FStoreEvents) FStoreEvents->Appended(unpacked, ok);
     if (!isVisible() || !atutoroll->isChecked()) {
         SetCounter(FCurIndex + 1, FRecords.Count(), CounterForm::Compact);
         return;
@@ -125,8 +131,15 @@ void TfrmComminfo::SetMaxRecords(int32_t count) {
         return;
     }
     FMaxRecords = count;
-    if (FRecords.Count() > count) HoldRecord(nullptr, false);
+    const bool trims = FRecords.Count() > count;
+    if (trims) {
+        HoldRecord(nullptr, false);
+        if (FStoreEvents) FStoreEvents->Trimming(count);
+        if (FSeqsReusedFrom < 0 || FRecords.FirstSeq() + count < FSeqsReusedFrom)
+            FSeqsReusedFrom = FRecords.FirstSeq() + count;
+    }
     while (FRecords.Count() > count) FRecords.ReleaseNewest();
+    if (trims && FStoreEvents) FStoreEvents->Trimmed();
     if (!FRecords.Empty()) {
         FCurIndex = 1;
         Repaint();
@@ -142,6 +155,7 @@ void TfrmComminfo::EmptyStore() {
     FOtherBody = nullptr;
     FOtherBodyLen = 0;
     FUnpackerHoldsShown = false;
+    if (FStoreEvents) FStoreEvents->Cleared();
 }
 
 void TfrmComminfo::SetLogFile(const std::string& path) {

@@ -111,3 +111,34 @@ void TfrmComminfo::savebtnClick() {
     SaveCurrentRecord(stream);
     if (empty) FinishEmpty(stream);
 }
+
+// The record list's save: the records it shows or has selected, to a file
+// chosen in the same dialog, told with the same messages. Capture goes on
+// while the dialog is open, so the records are named by sequence number and
+// looked up when the file is written; one released meanwhile (or whose
+// number a trim gave back) is missing, and the save is told as a failure.
+void TfrmComminfo::SaveRecordsBySeq(const std::vector<int64_t>& seqs) {
+    if (!SaveDialog1 || seqs.empty()) return;
+    FSeqsReusedFrom = -1;
+    const QPointer<TfrmComminfo> self(this);
+    const std::optional<std::string> chosen = SaveDialog1->Execute();
+    if (!self || !chosen || platform::IsBlank(*chosen)) return;
+    platform::DumpStream stream(*chosen);
+    bool complete = true;
+    try {
+        for (const int64_t seq : seqs) {
+            const int64_t index = seq - FRecords.FirstSeq();
+            const bool reused = FSeqsReusedFrom >= 0 && seq >= FSeqsReusedFrom;
+            if (reused || index < 0 || index >= FRecords.Count() ||
+                FRecords.IsEmptyEntry(static_cast<int32_t>(index))) {
+                complete = false;
+                continue;
+            }
+            WriteRecord(stream, static_cast<int32_t>(index));
+        }
+        stream.Finish();
+    } catch (...) {
+        complete = false;
+    }
+    ShowOutcome(FWorld, this, complete);
+}

@@ -14,6 +14,7 @@
 
 #include "WindowMessage.h"
 #include "cominfo/TCommFilter.h"
+#include "cominfo/ListLink.h"
 #include "cominfo/TfrmComminfo.h"
 #include "logformat/ColumnWidth.h"
 #include "platform/CounterLabel.h"

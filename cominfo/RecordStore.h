@@ -3,13 +3,16 @@
 // allocated). Entries sit in a ring, so eviction at the front and trimming
 // at the back are O(1) and a full store appends without allocating slots.
 // The ring and the copies come from one allocator, the store's own unless
-// it was given another.
+// it was given another. Each entry keeps the time it was appended, in the
+// capture clock's ticks, and a sequence number that stays with it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "platform/CaptureClock.h"
 
 struct PacketRecord {
     uint8_t* Data = nullptr;  // owned copy of the packet, Size bytes
@@ -35,13 +38,23 @@ public:
     // The record at index, or null for an empty entry or an index out of range.
     const PacketRecord* At(int32_t index) const;
     bool IsEmptyEntry(int32_t index) const { return At(index) == nullptr; }
+    // When the entry at index was appended, in microseconds since the epoch
+    // (wall clock); 0 out of range.
+    int64_t TimeAt(int32_t index) const;
+    // The sequence number of the entry at index 0: each entry appended gets
+    // the next one, and keeps it while it is stored (eviction raises this by
+    // one, releasing all by the count released; releasing the newest leaves it).
+    int64_t FirstSeq() const { return firstSeq_; }
 
     // Appends a copy of the packet, or an empty entry when the copy cannot be
     // allocated (a negative length included); never throws. Inline, as is
     // ReleaseOldest: capture calls both for every packet into a full store.
-    void Append(const void* data, int32_t length) {
+    // ticks: when the packet came, as platform::CaptureClock::Ticks() gives it.
+    void Append(const void* data, int32_t length, int64_t ticks) {
         if (count_ == capacity_) MakeRoom();
-        PacketRecord& record = slots_[Position(count_)];
+        Slot& slot = slots_[Position(count_)];
+        slot.ticks = ticks;
+        PacketRecord& record = slot.record;
         record.Data = length > 0 ? static_cast<uint8_t*>(Zeroed(static_cast<size_t>(length))) : nullptr;
         record.Size = record.Data ? length : 0;
         if (record.Data) std::memcpy(record.Data, data, static_cast<size_t>(length));
@@ -52,9 +65,10 @@ public:
     }
     void ReleaseOldest() {
         if (count_ == 0) return;
-        Release(slots_[head_]);
+        Release(slots_[head_].record);
         head_ = Position(1);
         --count_;
+        ++firstSeq_;
     }
     void ReleaseNewest();
     // Releases every entry; a grown ring goes back to its first size.
@@ -81,10 +95,13 @@ private:
     }
     // The slot is left as it is: it is outside the entries from now on.
     static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
+    // An entry and when it was appended.
+    struct Slot {
+        PacketRecord record;
+        int64_t ticks;
+    };
     // A ring of n slots, all zero (an empty entry), or null.
-    PacketRecord* NewRing(size_t n) const {
-        return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord)));
-    }
+    Slot* NewRing(size_t n) const { return static_cast<Slot*>(Zeroed(n * sizeof(Slot))); }
     // Doubles the ring; false, with the ring as it was, when that fails.
     bool TryGrow();
     // A full ring that cannot grow gives up its oldest entry, so that the
@@ -93,8 +110,10 @@ private:
 
     ZeroedAllocator allocator_ = nullptr;
     // An empty entry has Data null and Size 0.
-    PacketRecord* slots_ = nullptr;
+    Slot* slots_ = nullptr;
     size_t capacity_ = 0;  // slots in the ring, never 0
     size_t head_ = 0;      // ring position of the oldest entry
     size_t count_ = 0;     // entries in use
+    int64_t firstSeq_ = 0;
+    platform::CaptureClock clock_;
 };

@@ -24,6 +24,7 @@
 #include "ObjectPool.h"
 #include "X7CommObject.h"
 #include "cominfo/RecordStore.h"
+#include "cominfo/list/RecordSource.h"
 #include "i18n.h"
 #include "platform/CounterLabel.h"
 #include "platform/LabelSizer.h"
@@ -116,6 +117,9 @@ public:
     const IX7CommDataUnpacker* PacketUnpacker() const { return FPacketUnpacker; }
     const IBizUnpacker* Biz1Unpacker() const { return FBiz1Unpacker; }
     const IBizUnpacker* Biz2Unpacker() const { return FBiz2Unpacker; }
+
+    // The window as the record list knows it; the list listens through it.
+    recordlist::RecordSource& ListSource();
 
     // The record the next paint shows, taken as given: the display and the
     // save clamp it to the store where they use it.
@@ -232,6 +236,17 @@ private:
     void SizeCounter();
 
     platform::OutsideWorld& FWorld;
+    // The record list's view of the window (ListLink.cpp), made when first
+    // asked for, and whom the store's changes are told; null until the list
+    // listens, so capture pays a test and nothing else.
+    class ListLink;
+    std::unique_ptr<ListLink> FListLink;
+    recordlist::StoreEvents* FStoreEvents = nullptr;
+    // Saves the records of these sequence numbers to a file chosen in the dialog.
+    void SaveRecordsBySeq(const std::vector<int64_t>& seqs);
+    // Lowest sequence number a trim has given back since the list's save
+    // dialog opened (records from it on may be others now), or -1.
+    int64_t FSeqsReusedFrom = -1;
     // What the record on display needs for its other body once the header
     // unpacker has moved on: a copy of its packet, unpacked again on demand.
     std::vector<uint8_t> FShownPacket;

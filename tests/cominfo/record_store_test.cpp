@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "cominfo/RecordStore.h"
@@ -21,14 +23,16 @@ std::vector<int> Contents(const RecordStore& store) {
 
 void AppendByte(RecordStore& store, uint8_t tag) {
     const uint8_t packet[3] = {tag, 0xAB, 0xCD};
-    store.Append(packet, sizeof packet);
+    store.Append(packet, sizeof packet, platform::CaptureClock::Ticks());
 }
 
 // The ring wraps, grows while wrapped and shrinks at both ends; a deque of
-// the same operations says what it must hold after each one.
+// the same operations says what it must hold after each one, and which
+// sequence number its oldest entry has.
 TEST(RecordStore, KeepsOrderThroughWrapsGrowthAndTrims) {
     RecordStore store;
     std::deque<int> model;
+    int64_t firstSeq = 0;
     std::mt19937 random(17);
     for (int step = 0; step < 20000; ++step) {
         const int op = static_cast<int>(random() % 100);
@@ -38,15 +42,20 @@ TEST(RecordStore, KeepsOrderThroughWrapsGrowthAndTrims) {
             model.push_back(tag);
         } else if (op < 85) {
             store.ReleaseOldest();
-            if (!model.empty()) model.pop_front();
+            if (!model.empty()) {
+                model.pop_front();
+                ++firstSeq;
+            }
         } else if (op < 99) {
             store.ReleaseNewest();
             if (!model.empty()) model.pop_back();
         } else {
             store.ReleaseAll();
+            firstSeq += static_cast<int64_t>(model.size());
             model.clear();
         }
         ASSERT_EQ(Contents(store), std::vector<int>(model.begin(), model.end())) << "after step " << step;
+        ASSERT_EQ(store.FirstSeq(), firstSeq) << "after step " << step;
     }
 }
 
@@ -63,13 +72,33 @@ TEST(RecordStore, AnswersNullOutsideItsEntries) {
     EXPECT_EQ(store.At(9)->Size, 3);
 }
 
+// Each entry keeps the wall-clock time it was appended at, to the
+// microsecond, through the ring's growth; an empty entry too.
+TEST(RecordStore, EntriesKeepTheirTimeOfAppend) {
+    RecordStore store;
+    const int64_t before = platform::CaptureClock::WallNanos() / 1000;
+    AppendByte(store, 1);
+    store.Append(nullptr, -1, platform::CaptureClock::Ticks());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (uint8_t tag = 2; tag < 40; ++tag) AppendByte(store, tag);
+    const int64_t after = platform::CaptureClock::WallNanos() / 1000;
+    ASSERT_TRUE(store.IsEmptyEntry(1));
+    EXPECT_GE(store.TimeAt(0), before - 1);
+    EXPECT_LE(store.TimeAt(1), before + 5000) << "the empty entry came before the pause";
+    EXPECT_GE(store.TimeAt(2) - store.TimeAt(1), 19000) << "the 20 ms pause lies between entries 1 and 2";
+    for (int32_t i = 1; i < store.Count(); ++i)
+        EXPECT_LE(store.TimeAt(i - 1), store.TimeAt(i)) << "entry " << i;
+    EXPECT_LE(store.TimeAt(store.Count() - 1), after + 1);
+    EXPECT_EQ(store.TimeAt(store.Count()), 0);
+}
+
 TEST(RecordStore, EmptyEntriesHoldTheirPlace) {
     RecordStore store;
     AppendByte(store, 1);
     store.SetAllocator([](size_t) -> void* { return nullptr; });
     AppendByte(store, 2);
     store.SetAllocator(nullptr);
-    store.Append(nullptr, -4);
+    store.Append(nullptr, -4, 0);
     AppendByte(store, 3);
     EXPECT_EQ(Contents(store), (std::vector<int>{1, -1, -1, 3}));
     store.ReleaseOldest();

@@ -1,0 +1,24 @@
+#include "cominfo/ListLink.h"
+
+recordlist::RecordSource& TfrmComminfo::ListSource() {
+    if (!FListLink) FListLink = std::make_unique<ListLink>(*this);
+    return *FListLink;
+}
+
+recordlist::RecordBytes TfrmComminfo::ListLink::At(int32_t index) const {
+    const PacketRecord* record = form_.FRecords.At(index);
+    if (!record) return {};
+    return {record->Data, record->Size};
+}
+
+// The list has moved the header unpacker on: neither the record capture or
+// the display left in it, nor the other body pointer it gave, hold any more.
+void TfrmComminfo::ListLink::HeaderUnpackerTaken() {
+    form_.HoldRecord(nullptr, false);
+    form_.FUnpackerHoldsShown = false;
+}
+
+void TfrmComminfo::ListLink::ShowRecordAt(int32_t index) {
+    form_.FCurIndex = index;
+    form_.Repaint();
+}

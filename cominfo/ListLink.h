@@ -1,0 +1,31 @@
+// The log window as the record list sees it: the store, the unpackers,
+// showing a record, saving records, and whom to tell of the store's changes.
+#pragma once
+
+#include "cominfo/TfrmComminfo.h"
+#include "cominfo/list/RecordSource.h"
+
+class TfrmComminfo::ListLink final : public recordlist::RecordSource {
+public:
+    explicit ListLink(TfrmComminfo& form) : form_(form) {}
+
+    int32_t Count() const override { return form_.FRecords.Count(); }
+    int64_t FirstSeq() const override { return form_.FRecords.FirstSeq(); }
+    recordlist::RecordBytes At(int32_t index) const override;
+    int64_t TimeAt(int32_t index) const override { return form_.FRecords.TimeAt(index); }
+
+    IX7CommDataUnpacker* HeaderUnpacker() override { return form_.FPacketUnpacker; }
+    IBizUnpacker* Biz1Unpacker() override { return form_.FBiz1Unpacker; }
+    IBizUnpacker* Biz2Unpacker() override { return form_.FBiz2Unpacker; }
+    void HeaderUnpackerTaken() override;
+    ITranslator* Translator() override { return form_.FTranslator; }
+
+    int32_t CurrentIndex() const override { return form_.FCurIndex; }
+    void ShowRecordAt(int32_t index) override;
+    void SaveRecords(const std::vector<int64_t>& seqs) override { form_.SaveRecordsBySeq(seqs); }
+    QWidget* Window() override { return &form_; }
+    void Listen(recordlist::StoreEvents* events) override { form_.FStoreEvents = events; }
+
+private:
+    TfrmComminfo& form_;
+};

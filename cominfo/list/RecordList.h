@@ -1,0 +1,106 @@
+// The record list's engine: per record of the store, while the list exists,
+// a sequence number, the request/answer pair, the mark, the header facts
+// decoded on demand, and the filter that decides which records are shown.
+// It knows the log window only as a RecordSource and follows the store
+// through StoreEvents; its window reads the shown rows from here and hears
+// of their changes through a RowsObserver.
+//
+// Rows are the shown records in store order (all of them without a filter);
+// indices are store indices (0 the oldest), positions "of now": they shift
+// as the store evicts.
+#pragma once
+
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cominfo/list/RecordSource.h"
+#include "cominfo/list/RowFacts.h"
+
+namespace recordlist {
+
+class RowsObserver {
+public:
+    virtual ~RowsObserver() = default;
+    // Shown rows [first, first + count) are new, at the end.
+    virtual void RowsInserted(int32_t first, int32_t count) = 0;
+    // Shown rows [first, first + count) are gone: at the front when the
+    // store evicts, at the back when it is trimmed.
+    virtual void RowsRemoved(int32_t first, int32_t count) = 0;
+    // Every row may have changed: the store was emptied, a filter applied.
+    virtual void RowsReset() = 0;
+    // The cells of shown rows [first, last] changed (a pair found, a mark).
+    virtual void RowsChanged(int32_t first, int32_t last) = 0;
+    // The log window shows the record at this store index now (unclamped).
+    virtual void CurrentChanged(int32_t index) = 0;
+    // A filter over the stored records: done of total tested so far.
+    virtual void FilterProgress(int64_t done, int64_t total) = 0;
+    // The filter has tested every stored record, or was cancelled.
+    virtual void FilterFinished(bool cancelled) = 0;
+    // The log window is going away; the list must not call the engine again
+    // except to destroy it.
+    virtual void SourceDestroyed() = 0;
+};
+
+class RecordList final : public StoreEvents {
+public:
+    // Pairs every record already in the store (one header unpack each).
+    explicit RecordList(RecordSource& source);
+    ~RecordList() override;
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+
+    void SetObserver(RowsObserver* observer) { observer_ = observer; }
+    RecordSource& Source() { return source_; }
+
+    // Shown rows.
+    int32_t RowCount() const;
+    int32_t IndexOfRow(int32_t row) const;    // -1 out of range
+    int32_t RowOfIndex(int32_t index) const;  // -1 when not shown
+
+    // Per store index; out of range gives the defaults.
+    int64_t SeqAt(int32_t index) const;
+    int64_t TimeAt(int32_t index) const;  // microseconds since the epoch
+    RowFacts Facts(int32_t index);        // may unpack the header
+    PairInfo Pair(int32_t index) const;
+    Summary SummaryAt(int32_t index);  // may unpack header and body
+
+    bool Marked(int32_t index) const;
+    void SetMarked(int32_t index, bool marked);
+    // The next marked record after index (wrapping), or before it; -1 when none.
+    int32_t NextMarked(int32_t index) const;
+    int32_t PreviousMarked(int32_t index) const;
+
+    // Parses text and, when it is good, starts testing every stored record
+    // against it in slices on the event loop; an empty text shows every
+    // record. A bad text changes nothing and says why.
+    FilterOutcome ApplyFilter(const std::string& text);
+    // Stops a running filter; every record is shown again.
+    void CancelFilter();
+    const std::string& FilterText() const { return filterText_; }
+    bool FilterRunning() const;
+    // Tests records until budget is spent or all are done; true when done.
+    // The event loop runs it; tests and benchmarks may call it directly.
+    bool RunFilterSlice(std::chrono::microseconds budget);
+
+    // StoreEvents.
+    void Appended(bool headerHeld, bool headerOk) override;
+    void Trimming(int32_t keep) override;
+    void Trimmed() override;
+    void Cleared() override;
+    void CurrentChanged(int32_t index) override;
+    void SourceDestroyed() override;
+
+private:
+    class Impl;
+    RecordSource& source_;
+    RowsObserver* observer_ = nullptr;
+    std::string filterText_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace recordlist

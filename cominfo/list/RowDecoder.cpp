@@ -1,0 +1,106 @@
+#include "cominfo/list/RowDecoder.h"
+
+#include <algorithm>
+#include <string>
+
+#include "logformat/BodyRules.h"
+#include "logformat/CellText.h"
+#include "logformat/MaskFields.h"
+
+namespace recordlist {
+
+namespace {
+// How many fields of the first body row the summary shows.
+constexpr int32_t kSummaryFields = 4;
+}  // namespace
+
+bool RowDecoder::UnpackHeader(int32_t index) {
+    IX7CommDataUnpacker* header = source_.HeaderUnpacker();
+    const RecordBytes record = source_.At(index);
+    if (!header || !record.data) return false;
+    source_.HeaderUnpackerTaken();
+    return header->Unpack(record.data, record.size);
+}
+
+RowFacts RowDecoder::HeldFacts(bool ok, int32_t size) {
+    RowFacts facts;
+    facts.length = size;
+    IX7CommDataUnpacker* h = source_.HeaderUnpacker();
+    if (!ok || !h) return facts;
+    facts.decoded = true;
+    facts.response = h->IsResponse();
+    facts.function = h->GetFunctionNo();
+    facts.sender = h->GetSenderMark();
+    facts.packetMark = h->GetPacketMark();
+    facts.errorNo = h->GetErrorNo();
+    return facts;
+}
+
+PairFacts RowDecoder::HeldPairFacts(bool ok) {
+    PairFacts facts;
+    IX7CommDataUnpacker* h = source_.HeaderUnpacker();
+    if (!ok || !h) return facts;
+    facts.decoded = true;
+    facts.response = h->IsResponse();
+    facts.key = {h->GetFunctionNo(), h->GetSenderMark(), h->GetPacketMark()};
+    return facts;
+}
+
+RowFacts RowDecoder::Facts(int32_t index) {
+    const bool ok = UnpackHeader(index);
+    return HeldFacts(ok, source_.At(index).size);
+}
+
+PairFacts RowDecoder::PairFactsAt(int32_t index) { return HeldPairFacts(UnpackHeader(index)); }
+
+Summary RowDecoder::SummaryAt(int32_t index) {
+    Summary summary;
+    if (!UnpackHeader(index)) {
+        summary.kind = Summary::Kind::NotDecoded;
+        return summary;
+    }
+    IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
+    if (h.GetErrorNo() != 0) {
+        summary.kind = Summary::Kind::Error;
+        summary.text = h.GetErrorInfo();
+        return summary;
+    }
+    if (h.GetFunctionNo() == logformat::kFileDataFunction) {
+        summary.kind = Summary::Kind::Fields;
+        summary.text = std::string(logformat::kFileSizeField) + "=" + std::to_string(h.GetBizLength());
+        return summary;
+    }
+    return BodySummary();
+}
+
+// The first row's first fields, each by name as the log window reads them;
+// an unpacker that throws leaves what was read before it.
+Summary RowDecoder::BodySummary() {
+    Summary summary;
+    IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
+    const uint8_t* body = h.GetBizBody();
+    const int32_t length = h.GetBizLength();
+    if (!body || length <= 0) return summary;
+    IBizUnpacker* unpacker =
+        logformat::ReadsAsBiz2(body[0]) ? source_.Biz2Unpacker() : source_.Biz1Unpacker();
+    if (!unpacker) return summary;
+    try {
+        unpacker->Open(body, length);
+        unpacker->First();
+        if (unpacker->Eof()) return summary;
+        const int32_t fields = std::min(unpacker->GetFieldCount(), kSummaryFields);
+        for (int32_t j = 0; j < fields; ++j) {
+            const Variant key(unpacker->GetField(Variant(j))->GetName());
+            IBizField* field = unpacker->GetField(key);
+            const std::string& name = key.AsText();
+            if (!summary.text.empty()) summary.text += "  ";
+            summary.text += name + "=" + logformat::CellText(*field, logformat::IsMaskedFieldName(name));
+            summary.kind = Summary::Kind::Fields;
+        }
+    } catch (...) {
+        // What was read stays.
+    }
+    return summary;
+}
+
+}  // namespace recordlist
