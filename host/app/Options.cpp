@@ -263,7 +263,8 @@ The reference host of the communication-log plug-in libcominfo.so.
   --version            the version, then exit
 
 Exit status: 0 when everything ran, 2 for a bad option, a missing plug-in or
-export, a feed that cannot start or an action that failed.
+export, a feed that cannot start, an action that failed or an output file that
+could not be written whole.
 )";
 }
 

@@ -1,6 +1,7 @@
 #include "host/app/WindowState.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -49,6 +50,21 @@ QJsonArray Messages(const std::vector<RecordedMessage>& messages) {
                                {"text", QString::fromStdString(m.text)},
                                {"icon", QString::fromStdString(m.icon)}});
     return out;
+}
+
+// Unbuffered, so each write's failure is seen where it happens: a buffered
+// QSaveFile commits although its last flush was cut short.
+bool WriteWhole(const std::string& path, const QByteArray& bytes, std::string& error) {
+    QSaveFile file(QString::fromStdString(path));
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 at = 0; ok && at < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + at, bytes.size() - at);
+        ok = written > 0;
+        at += written;
+    }
+    if (ok && file.commit()) return true;
+    error = "cannot write " + path + ": " + file.errorString().toStdString();
+    return false;
 }
 
 }  // namespace
@@ -109,17 +125,7 @@ QJsonObject CaptureState(QWidget* window, const std::vector<RecordedMessage>& me
 }
 
 bool WriteJson(const std::string& path, const QJsonObject& object, std::string& error) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
-        return false;
-    }
-    return true;
+    return WriteWhole(path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
 }
 
 bool WriteScreenshot(QWidget* window, const std::string& path, std::string& error) {
@@ -127,13 +133,13 @@ bool WriteScreenshot(QWidget* window, const std::string& path, std::string& erro
         error = "no log window to take a picture of (was -NetTap given?)";
         return false;
     }
-    const QPixmap picture = window->grab();
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit()) {
-        error = "cannot write " + path + ": " + file.errorString().toStdString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !window->grab().save(&buffer, "PNG")) {
+        error = "cannot write " + path + ": the picture could not be made";
         return false;
     }
-    return true;
+    return WriteWhole(path, png, error);
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "logformat/DumpFormat.h"
@@ -36,9 +37,12 @@ struct HostRun {
     int Grid(const char* key) const { return state["grid"].toObject()[key].toInt(); }
 };
 
-// Runs a program from the bin folder with args in dir, offscreen.
-inline HostRun Run(const QTemporaryDir& dir, const QString& program, const QStringList& args) {
+// Runs a program from the bin folder with args in dir, offscreen;
+// inChild, when given, runs in the child before the program starts.
+inline HostRun Run(const QTemporaryDir& dir, const QString& program, const QStringList& args,
+                   const std::function<void()>& inChild = {}) {
     QProcess process;
+    if (inChild) process.setChildProcessModifier(inChild);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(env);

@@ -3,14 +3,17 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -146,6 +149,41 @@ TEST_F(HostProcess, WithoutTheSwitchTheRefusalIsRecorded) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].toObject()["caption"].toString(), "警告");
     EXPECT_EQ(messages[0].toObject()["icon"].toString(), "warning");
+}
+
+// Under a file-size limit (SIGXFSZ ignored, so writes fail with EFBIG)
+// each output is refused with status 2, and a file already there is left
+// as it was, never cut.
+TEST_F(HostProcess, AnOutputThatCannotBeWrittenWholeIsAnErrorAndLeavesTheOldFile) {
+    constexpr rlim_t kLimit = 4096;
+    const auto limited = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    for (const char* option : {"--state", "--screenshot"}) {
+        SCOPED_TRACE(option);
+        const QString path = dir.filePath(option == std::string("--state") ? "out.json" : "out.png");
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        const HostRun run =
+            host_runner::Run(dir, "commlog-host", Replay(kCapacity) << option << path << "--exit", limited);
+        EXPECT_EQ(run.exitCode, 2) << run.stdErr.toStdString();
+        EXPECT_TRUE(run.stdErr.contains("cannot write " + path + ": File too large"))
+            << run.stdErr.toStdString();
+        EXPECT_TRUE(host_runner::ReadAll(path) == "old") << "the file there before was replaced";
+        // Unlimited, the same output is whole and larger than the limit.
+        const HostRun free =
+            host_runner::Run(dir, "commlog-host", Replay(kCapacity) << option << path << "--exit");
+        ASSERT_EQ(free.exitCode, 0) << free.stdErr.toStdString();
+        EXPECT_GT(host_runner::ReadAll(path).size(), qsizetype{kLimit});
+    }
+    // No temporary file is left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden),
+              QStringList({"out.json", "out.png"}));
 }
 
 std::string LoadedLibraryPath(const char* soname) {
