@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QTcpSocket>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -137,16 +138,20 @@ bool ListenFeed::Read(Connection& c, size_t maxEntries) {
             return false;
         }
         if (socket->bytesAvailable() <= 0) return false;
-        const QByteArray bytes = socket->read(static_cast<qint64>(kReadBuffer));
-        if (bytes.isEmpty()) return false;
-        const auto n = static_cast<size_t>(bytes.size());
-        if (pending_ + n > limits_.pendingBytes) {
+        // The complete entries are handed over by now, so what is pending
+        // is unfinished; only what the limit leaves room for is read, and
+        // the same bytes are judged alike however they arrive.
+        const size_t room = limits_.pendingBytes - std::min(pending_, limits_.pendingBytes);
+        if (room == 0) {
             Report("listen feed: closing the connection from " + c.peer + ": more than " +
                    std::to_string(limits_.pendingBytes) +
                    " bytes would be pending across connections (--max-pending)");
             Close(socket);
             return false;
         }
+        const QByteArray bytes = socket->read(static_cast<qint64>(std::min(kReadBuffer, room)));
+        if (bytes.isEmpty()) return false;
+        const auto n = static_cast<size_t>(bytes.size());
         c.framer.Feed(reinterpret_cast<const uint8_t*>(bytes.constData()), n);
         c.pending += n;
         pending_ += n;

@@ -311,6 +311,38 @@ TEST_F(ListenLimits, PendingBytesPastTheLimitCloseTheConnectionThatWouldPassIt) 
     EXPECT_EQ(reports.size(), 1u);
 }
 
+// The limit is judged after the complete entries are handed over, so an
+// entry of exactly the limit is taken whatever comes with it in one read,
+// and one byte more is not.
+TEST_F(ListenLimits, AnEntryOfExactlyTheLimitIsTakenAndOneByteMoreIsNot) {
+    constexpr size_t kLimit = 1 << 20;
+    Make({10, kLimit});
+    auto over = Connect();
+    std::thread overSender([&] { over->Send(Entry(Bytes(kLimit - logformat::kEntryHeaderSize + 1, 0))); });
+    const bool refused = WaitFor([&] { return !reports.empty(); });
+    overSender.join();
+    ASSERT_TRUE(refused) << "the entry one byte over the limit was not refused";
+    EXPECT_TRUE(Reported(over->Peer(), "(--max-pending)")) << reports.front();
+    EXPECT_TRUE(WaitFor([&] { return over->ClosedByPeer(); }));
+    EXPECT_EQ(feed->PendingBytes(), 0u);
+
+    // A small entry on each side of it, sent as one stream.
+    const size_t exact = kLimit - logformat::kEntryHeaderSize;
+    Bytes stream;
+    for (const Bytes& e : {Entry(Numbered(0, 10)), Entry(Numbered(1, exact)), Entry(Numbered(2, 10))})
+        stream.insert(stream.end(), e.begin(), e.end());
+    auto client = Connect();
+    std::thread sender([&] {
+        client->Send(stream);
+        client->EndSending();
+    });
+    const bool all = WaitFor([&] { return feed->Finished() && delivered == 3; }, 20000);
+    sender.join();
+    EXPECT_TRUE(all) << delivered << " delivered";
+    EXPECT_EQ(sizes, (std::vector<size_t>{10, exact, 10}));
+    EXPECT_EQ(reports.size(), 1u) << reports.back();
+}
+
 TEST_F(ListenLimits, AConnectionThatSentALargeEntryGivesItsMemoryBack) {
     const Bytes big = Entry(Numbered(0, size_t{64} << 20));
     auto client = Connect();
