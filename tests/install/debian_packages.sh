@@ -53,6 +53,11 @@ for program in usr/bin/commlog-dump usr/lib/$arch/commlog/commlog-host usr/lib/$
   file -L "$root/$program" | grep -q ", stripped" || fail "/$program is not stripped"
 done
 grep -qx 'prefix=/usr' "$root/usr/lib/$arch/pkgconfig/commlog.pc" || fail "commlog.pc has another prefix"
+for module in commlog cominfo; do
+  pc() { PKG_CONFIG_PATH=$root/usr/lib/$arch/pkgconfig pkg-config "$@" "$module"; }
+  [[ $(pc --modversion) == "$version" ]] && pc --atleast-version="$version" ||
+    fail "$module.pc: --modversion says '$(pc --modversion)', not $version"
+done
 
 # The host started through /usr/bin finds the plug-in beside its program.
 quietly "$tmp/host.log" "$root/usr/bin/commlog-host" -NetTap \

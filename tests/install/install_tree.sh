@@ -3,9 +3,9 @@
 # developer and an operator would: the layout, the example host built with
 # find_package(CommLog) alone, pkg-config, the earlier CMake name, and the
 # host started through bin/ reading its filter from etc/.
-#   install_tree.sh BUILD_DIR SOURCE_DIR LIBDIR CXX_COMPILER CXX_FLAGS
+#   install_tree.sh BUILD_DIR SOURCE_DIR LIBDIR CXX_COMPILER CXX_FLAGS PROJECT_VERSION
 set -euo pipefail
-build=$1 src=$2 libdir=$3 cxx=$4 flags=$5
+build=$1 src=$2 libdir=$3 cxx=$4 flags=$5 version=$6
 source "$(dirname "$0")/scratch.sh"
 prefix=$tmp/prefix
 private=$prefix/$libdir/commlog
@@ -43,10 +43,13 @@ if grep -rqF "$build" "$prefix/$libdir/cmake" "$prefix/$libdir/pkgconfig"; then
   fail "the installed package files point into the build tree $build"
 fi
 
-# pkg-config, under both names: the headers' flags and Qt Core's, the
-# plug-in's path, and no library of ours to link.
+# pkg-config, under both names: the project's version, the headers' flags
+# and Qt Core's, the plug-in's path, and no library of ours to link.
 for module in commlog cominfo; do
   pc() { PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config "$@" "$module"; }
+  [[ $(pc --modversion) == "$version" ]] || fail "$module: --modversion says '$(pc --modversion)', not $version"
+  pc --atleast-version="$version" && ! pc --atleast-version="${version%%.*}.999" ||
+    fail "$module: --atleast-version does not compare with $version"
   [[ $(pc --variable=plugin) == "$private/libcominfo.so.1" ]] || fail "$module: plugin is '$(pc --variable=plugin)'"
   [[ " $(pc --cflags) " == *" -I$prefix/include/commlog "* ]] || fail "$module: cflags are '$(pc --cflags)'"
   [[ " $(pc --libs) " == *" -lQt6Core "* && $(pc --libs) != *cominfo* ]] || fail "$module: libs are '$(pc --libs)'"
