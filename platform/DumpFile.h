@@ -29,6 +29,7 @@ private:
 // Where a stream's bytes go. The calls answer like write(2), fsync(2) and
 // close(2): -1 with errno set on failure. Commit makes the written bytes the
 // file's contents; Close without a Commit before it discards them.
+// SyncDirectory, after a Commit, makes the new contents' place durable.
 // Tests put a failing device here.
 class DumpSink {
 public:
@@ -36,6 +37,7 @@ public:
     virtual ssize_t Write(const void* data, size_t size) = 0;
     virtual int Sync() = 0;
     virtual int Commit() { return 0; }
+    virtual int SyncDirectory() { return 0; }
     virtual int Close() = 0;
 };
 
@@ -90,9 +92,11 @@ public:
     // All size bytes reach the buffer or the file, or DumpFileError is thrown.
     // After a failure every later write throws again.
     void Write(const void* data, size_t size);
-    // Writes out the buffer, syncs, puts the new contents in place and
-    // closes, all checked; throws DumpFileError on any failure. The stream is
-    // closed afterwards either way.
+    // Writes out the buffer, syncs, puts the new contents in place, syncs
+    // their folder and closes, all checked; throws DumpFileError on any
+    // failure. A failure after the new contents are in place (the folder's
+    // sync, the close) says so: the file holds them, but a crash may still
+    // take them back. The stream is closed afterwards either way.
     void Finish();
     // True until Finish has run.
     bool IsOpen() const { return sink_ != nullptr; }
@@ -103,6 +107,7 @@ private:
     void Flush();
     void WriteAll(const uint8_t* data, size_t size);
     [[noreturn]] void Fail(int error, const char* step, const std::string& reason);
+    [[noreturn]] void FailInPlace(int error, const char* step);
 
     std::unique_ptr<DumpSink> sink_;
     std::string name_;

@@ -128,6 +128,7 @@ public:
         return Step(SaveStep::Sync, [&] { return ::fsync(Output()); });
     }
     int Commit() override;
+    int SyncDirectory() override;
     int Close() override {
         Discard();
         return closeResult_;
@@ -173,6 +174,7 @@ void DumpFileSink::Open() {
     name_ = NameOf(target);
     if (name_.empty()) FailOpen(path_, EISDIR);
     OpenDirectory();
+    RemoveLeftoverTemporaries(dir_.Get());
     OpenExistingTarget();
     inPlace_ = keepMode_ && targetStat_.st_nlink > 1;
     if (!inPlace_) CreateTemporary();
@@ -223,6 +225,8 @@ void DumpFileSink::CreateTemporary() {
         fd = Step(SaveStep::CreateTemporary,
                   [&] { return ::openat(dir_.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
         anonymous_ = fd >= 0;
+        // Locked before it can have a name, so no removal of leftovers takes it.
+        if (anonymous_) ::flock(fd, LOCK_EX | LOCK_NB);
     } else {
         errno = EOPNOTSUPP;  // an anonymous file could not be named later
     }
@@ -257,9 +261,13 @@ int DumpFileSink::CreateNamedTemporary() {
             return ::openat(dir_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             0600);
         });
-        if (fd >= 0) {
+        if (fd >= 0 && LockNewTemporary(dir_.Get(), fd, name)) {
             tempName_ = name;
             return fd;
+        }
+        if (fd >= 0) {
+            ::close(fd);  // removed as a leftover before it was locked
+            continue;
         }
         if (errno != EEXIST) return -1;
     }
@@ -307,6 +315,11 @@ int DumpFileSink::Commit() {
     if (rc != 0) return -1;
     tempName_.clear();
     committed_ = true;
+    return 0;
+}
+
+int DumpFileSink::SyncDirectory() {
+    if (inPlace_) return 0;
     return Step(SaveStep::SyncDirectory, [&] { return ::fsync(dir_.Get()); });
 }
 

@@ -261,6 +261,25 @@ TEST_F(DumpTest, WriteErrorIsAFailureAndKeepsThePreviousFile) {
     }
 }
 
+// A folder that cannot be synced after the replacement, as on a full disk:
+// the new dump is in place but may not survive a crash, so the save is told
+// as failed, in both modes.
+TEST_F(DumpTest, FolderSyncFailingAfterTheReplacementIsToldAsAFailure) {
+    Store({1, 2, 3});
+    const std::string path = Path("dump.dat");
+    for (bool configured : {true, false}) {
+        WriteFile(path, "previous");
+        world.messages.clear();
+        fake::StepFaults faults;
+        faults.Fail(platform::SaveStep::SyncDirectory, ENOSPC);
+        form->SetLogFile(configured ? path : "");
+        world.saveAnswer = path;
+        form->savebtnClick();
+        EXPECT_EQ(world.messages, std::vector<fake::Message>{kFailed}) << configured;
+        EXPECT_EQ(ReadFile(path), Entry({1, 2, 3})) << configured;
+    }
+}
+
 // The device takes some bytes, then fails; or the sync or the close fails
 // after every byte arrived. Only a save that closed cleanly is a success.
 TEST_F(DumpTest, FailureAnywhereBeforeTheCloseIsTold) {

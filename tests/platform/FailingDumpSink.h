@@ -1,5 +1,6 @@
 // A dump device for tests: takes bytes up to a capacity, then fails like a
-// full disk; can split writes, interrupt them, or fail the sync or close.
+// full disk; can split writes, interrupt them, or fail the sync, the
+// replacement, the folder's sync after it, or the close.
 #pragma once
 
 #include <algorithm>
@@ -21,12 +22,14 @@ struct DeviceState {
     bool writeZero = false;                                // answers 0 instead of failing
     int syncError = 0;
     int commitError = 0;
+    int syncDirectoryError = 0;
     int closeError = 0;
 
     std::vector<uint8_t> bytes;  // what reached the device
     int writeCalls = 0;
     int syncCalls = 0;
     int commitCalls = 0;
+    int syncDirectoryCalls = 0;
     int closeCalls = 0;
 };
 
@@ -61,6 +64,11 @@ public:
     int Commit() override {
         ++state_->commitCalls;
         return Answer(state_->commitError);
+    }
+
+    int SyncDirectory() override {
+        ++state_->syncDirectoryCalls;
+        return Answer(state_->syncDirectoryError);
     }
 
     int Close() override {

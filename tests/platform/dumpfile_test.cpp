@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <optional>
 
 #include "FailingDumpSink.h"
 #include "support/OtherUser.h"
@@ -444,6 +445,56 @@ TEST_F(DumpFileTest, AFailureAtAnyStepLeavesAWholeFileAndNoTemporary) {
     }
 }
 
+// A save killed between naming its temporary file and the rename leaves it
+// beside the target, the whole dump in it; the next save into the folder
+// removes it. Nothing else goes: not a live save's temporary file, not what
+// only looks like one, not what another user owns.
+TEST_F(DumpFileTest, TheNextSaveRemovesLeftoversOfItsOwnNamingOnly) {
+    WriteFile(Path("kept.dat"), "kept");
+    for (const char* name : {".commlog-save-0123456789", ".commlog-save-zzzzzzzzzz"})
+        WriteFile(Path(name), "a whole dump, passwords included");
+    QStringList kept = {"dump.dat", "kept.dat"};
+    for (const char* name :
+         {".commlog-save-ABCDEFGHIJ", ".commlog-save-012345678", ".commlog-save-01234567890",
+          "commlog-save-0123456789", ".dump.dat.abcdefgh", ".commlog-save-0123456789.dat"}) {
+        WriteFile(Path(name), "the user's");
+        kept << name;
+    }
+    ASSERT_EQ(symlink("kept.dat", Path(".commlog-save-link000000").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path(".commlog-save-fifo000000").c_str(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".commlog-save-dir0000000"));
+    kept << ".commlog-save-link000000"
+         << ".commlog-save-fifo000000"
+         << ".commlog-save-dir0000000";
+    if (geteuid() == 0) {
+        WriteFile(Path(".commlog-save-theirs0000"), "another user's");
+        ASSERT_EQ(chown(Path(".commlog-save-theirs0000").c_str(), support::UnusedTeam().alice, 0), 0);
+        kept << ".commlog-save-theirs0000";
+    }
+    // A save still under way, with a named temporary file.
+    std::optional<DumpStream> live;
+    {
+        fake::StepFaults faults;
+        faults.Fail(SaveStep::CreateTemporary, EOPNOTSUPP);
+        live.emplace(Path("live.dat"));
+    }
+
+    Save(Path("dump.dat"), "new");
+    QStringList others = Names();
+    for (const QString& name : kept) others.removeAll(name);
+    ASSERT_EQ(others.size(), 1) << "the live save's temporary file alone: " << others.join(" ").toStdString();
+    EXPECT_TRUE(others.front().startsWith(".commlog-save-")) << others.front().toStdString();
+    live->Write("live", 4);
+    live->Finish();
+    kept << "live.dat";
+    QStringList names = Names();
+    names.sort();
+    kept.sort();
+    EXPECT_EQ(names, kept);
+    EXPECT_EQ(Text(ReadFile(Path("live.dat"))), "live");
+    EXPECT_EQ(Text(ReadFile(Path("kept.dat"))), "kept");
+}
+
 // Where the file system has no anonymous files, the temporary one has a
 // name until the rename; a failure removes it too.
 TEST_F(DumpFileTest, NamedTemporaryFileIsRemovedOrRenamed) {
@@ -536,8 +587,14 @@ TEST(DumpStreamTest, SyncCloseAndZeroByteWritesAreFailures) {
          "cannot sync dump file \"device.dat\": Input/output error"},
         {"commit", [](fake::DeviceState& s) { s.commitError = EIO; },
          "cannot replace dump file \"device.dat\": Input/output error"},
+        {"folder sync", [](fake::DeviceState& s) { s.syncDirectoryError = ENOSPC; },
+         "cannot sync the folder of dump file \"device.dat\": No space left on device; the new contents are "
+         "in "
+         "place but may not survive a crash"},
         {"close", [](fake::DeviceState& s) { s.closeError = EIO; },
-         "cannot close dump file \"device.dat\": Input/output error"},
+         "cannot close dump file \"device.dat\": Input/output error; the new contents are in place but may "
+         "not "
+         "survive a crash"},
         {"zero", [](fake::DeviceState& s) { s.writeZero = true; },
          "cannot write dump file \"device.dat\": no bytes written"},
     };
