@@ -93,4 +93,55 @@ private:
     bool partial_ = false;
 };
 
+// A request with a body holding a secret, its answer with an error, both
+// bodies and the list's fields, and an entry that did not decode.
+inline TableRecord Request() {
+    TableRecord r;
+    r.Set(logformat::FilterField::FunctionNo, 331100)
+        .Set(logformat::FilterField::SenderMark, 7)
+        .Set(logformat::FilterField::ReturnCode, 0)
+        .Set(logformat::FilterField::PacketMark, 1)
+        .Set(logformat::FilterField::IsResponse, 0)
+        .Set(logformat::FilterField::Priority, 8)
+        .Set(logformat::FilterField::ErrorNo, 0)
+        .Set(logformat::FilterField::ErrorInfo, "")
+        .Set(logformat::FilterField::ARInfo, "grp#12")
+        .Set(logformat::FilterField::Entry, 0)
+        .Set(logformat::FilterField::Length, 140)
+        .Set(logformat::FilterField::Decoded, 1)
+        .Main(TableBody({"account", "amount", "Password"},
+                        {{"10001", "250.5", "s3cret"}, {"10002", "50", "s3cret"}}))
+        .Printed({"331100", "7", "grp#12", "10001", "250.5", "******", "10002", "50", "******"});
+    return r;
+}
+
+inline TableRecord Answer() {
+    TableRecord r;
+    r.Set(logformat::FilterField::FunctionNo, 331100)
+        .Set(logformat::FilterField::SenderMark, 7)
+        .Set(logformat::FilterField::PacketMark, 1)
+        .Set(logformat::FilterField::IsResponse, 1)
+        .Set(logformat::FilterField::ErrorNo, 302)
+        .Set(logformat::FilterField::ErrorInfo, "Insufficient Funds")
+        .Set(logformat::FilterField::ARInfo, "")
+        .Set(logformat::FilterField::Entry, 1)
+        .Set(logformat::FilterField::Length, 90)
+        .Set(logformat::FilterField::Decoded, 1)
+        .Set(logformat::FilterField::Time, "09:30:00.125")
+        .Set(logformat::FilterField::Latency, 12.5)
+        .Set(logformat::FilterField::Marked, 1)
+        .Main(TableBody({"code", "msg"}, {{"A1", "ok"}}))
+        .Other(TableBody({"amount"}, {{"1000"}, {"abc"}}))
+        .Printed({"331100", "302", "Insufficient Funds", "A1", "ok", "1000", "abc"});
+    return r;
+}
+
+inline TableRecord Undecoded() {
+    TableRecord r;
+    r.Set(logformat::FilterField::Entry, 2)
+        .Set(logformat::FilterField::Length, 3)
+        .Set(logformat::FilterField::Decoded, 0);
+    return r;
+}
+
 }  // namespace filtertest

@@ -1,63 +1,17 @@
-// The filter language over three records: a request with a body holding a
-// secret, its answer with an error and both bodies, and an entry that did
-// not decode. Each expression lists which of the three it matches.
+// The filter language over the three fixture records. Each expression lists
+// which of them it matches.
 #include <gtest/gtest.h>
 
 #include "FilterFixture.h"
 
 namespace {
 
-using filtertest::TableBody;
+using filtertest::Answer;
+using filtertest::Request;
 using filtertest::TableRecord;
+using filtertest::Undecoded;
 using logformat::FilterField;
 using logformat::FilterVerdict;
-
-TableRecord Request() {
-    TableRecord r;
-    r.Set(FilterField::FunctionNo, 331100)
-        .Set(FilterField::SenderMark, 7)
-        .Set(FilterField::ReturnCode, 0)
-        .Set(FilterField::PacketMark, 1)
-        .Set(FilterField::IsResponse, 0)
-        .Set(FilterField::Priority, 8)
-        .Set(FilterField::ErrorNo, 0)
-        .Set(FilterField::ErrorInfo, "")
-        .Set(FilterField::ARInfo, "grp#12")
-        .Set(FilterField::Entry, 0)
-        .Set(FilterField::Length, 140)
-        .Set(FilterField::Decoded, 1)
-        .Main(TableBody({"account", "amount", "Password"},
-                        {{"10001", "250.5", "s3cret"}, {"10002", "50", "s3cret"}}))
-        .Printed({"331100", "7", "grp#12", "10001", "250.5", "******", "10002", "50", "******"});
-    return r;
-}
-
-TableRecord Answer() {
-    TableRecord r;
-    r.Set(FilterField::FunctionNo, 331100)
-        .Set(FilterField::SenderMark, 7)
-        .Set(FilterField::PacketMark, 1)
-        .Set(FilterField::IsResponse, 1)
-        .Set(FilterField::ErrorNo, 302)
-        .Set(FilterField::ErrorInfo, "Insufficient Funds")
-        .Set(FilterField::ARInfo, "")
-        .Set(FilterField::Entry, 1)
-        .Set(FilterField::Length, 90)
-        .Set(FilterField::Decoded, 1)
-        .Set(FilterField::Time, "09:30:00.125")
-        .Set(FilterField::Latency, 12.5)
-        .Set(FilterField::Marked, 1)
-        .Main(TableBody({"code", "msg"}, {{"A1", "ok"}}))
-        .Other(TableBody({"amount"}, {{"1000"}, {"abc"}}))
-        .Printed({"331100", "302", "Insufficient Funds", "A1", "ok", "1000", "abc"});
-    return r;
-}
-
-TableRecord Undecoded() {
-    TableRecord r;
-    r.Set(FilterField::Entry, 2).Set(FilterField::Length, 3).Set(FilterField::Decoded, 0);
-    return r;
-}
 
 std::string MatchesOf(const logformat::Filter& filter, const logformat::FilterOptions& options = {}) {
     std::string out;
