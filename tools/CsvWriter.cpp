@@ -16,7 +16,7 @@ void WriteLocation(Output& out, const std::string& file, const logformat::Entry&
 
 class CsvWriter final : public EntryWriter {
 public:
-    CsvWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
+    CsvWriter(Output& out, const WriterSettings& settings) : out_(out), settings_(settings) {}
 
     void BeginFile(const std::string& path) override {
         if (!headingWritten_) out_ << "file,entry,offset,length,function,decoded,body,row,field,value\n";
@@ -36,11 +36,21 @@ public:
 
         bool wrote = WriteCells(columns, "body,", entry.body);
         wrote = WriteCells(columns, "otherBody,", entry.otherBody) || wrote;
-        if (hex_ || !entry.decoded) {
-            out_ << columns << "bytes,,,";
-            WriteHex(out_, entry.raw->bytes);
-            out_ << '\n';
-            wrote = true;
+        switch (BytesOf(entry, settings_)) {
+            case EntryBytes::Printed:
+                out_ << columns << "bytes,,,";
+                WriteHex(out_, entry);
+                out_ << '\n';
+                wrote = true;
+                break;
+            case EntryBytes::LeftOut:
+                out_ << columns << "bytes,,leftOut,";
+                WriteCsvField(out_, LeftOutText(entry));
+                out_ << '\n';
+                wrote = true;
+                break;
+            case EntryBytes::None:
+                break;
         }
         if (!wrote) out_ << columns << ",,,\n";
     }
@@ -64,14 +74,14 @@ private:
     }
 
     Output& out_;
-    bool hex_;
+    WriterSettings settings_;
     bool headingWritten_ = false;
     std::string file_;
 };
 
 class CsvHeaderWriter final : public EntryWriter {
 public:
-    CsvHeaderWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
+    CsvHeaderWriter(Output& out, const WriterSettings& settings) : out_(out), settings_(settings) {}
 
     void BeginFile(const std::string& path) override {
         if (!headingWritten_) {
@@ -86,7 +96,9 @@ public:
     void Write(const DecodedEntry& entry) override {
         WriteLocation(out_, file_, *entry.raw);
         out_ << (entry.decoded ? "true," : "false,");
-        WriteCsvField(out_, entry.note);
+        const EntryBytes bytes = BytesOf(entry, settings_);
+        WriteCsvField(out_,
+                      bytes == EntryBytes::LeftOut ? entry.note + "; " + LeftOutText(entry) : entry.note);
         if (entry.header) {
             for (const HeaderItem& item : HeaderItems(*entry.header)) {
                 out_ << ',';
@@ -100,13 +112,13 @@ public:
         out_ << ',';
         if (entry.otherBody) out_ << uint64_t{entry.otherBody->RowCount()};
         out_ << ',';
-        if (hex_ || !entry.decoded) WriteHex(out_, entry.raw->bytes);
+        if (bytes == EntryBytes::Printed) WriteHex(out_, entry);
         out_ << '\n';
     }
 
 private:
     Output& out_;
-    bool hex_;
+    WriterSettings settings_;
     bool headingWritten_ = false;
     std::string file_;
 };

@@ -9,6 +9,7 @@
 
 #include "logformat/DumpFormat.h"
 #include "tools/BodyTable.h"
+#include "tools/ByteRange.h"
 
 namespace dumptool {
 
@@ -37,6 +38,9 @@ struct DecodedEntry {
     std::optional<BodyTable> body;  // file data gives the one-cell FileSize table
     std::optional<BodyTable> otherBody;
     std::string note;  // why it did not decode, or empty
+    // Where the masked values lie in raw, rising, when the decoder was
+    // asked for them.
+    std::vector<ByteRange> maskedBytes;
 };
 
 // The header values as (name, text) pairs in print order; numbers decimal,

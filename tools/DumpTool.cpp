@@ -20,7 +20,7 @@ class Sink {
 public:
     Sink(const Options& options, Output& out, Terminal terminal) : options_(options), out_(out) {
         if (!options.count && !options.stats)
-            writer_ = MakeWriter(options.format, out, {options.hex, terminal.columns});
+            writer_ = MakeWriter(options.format, out, {options.hex, terminal.columns, options.showSecrets});
     }
     void BeginFile(const std::string& path) {
         if (writer_) writer_->BeginFile(path);
@@ -97,6 +97,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     const Options& options = parsed.options;
     EntryDecoder decoder(options.showSecrets);
+    decoder.ReportMaskedBytes(options.hex && !options.showSecrets);
     const EntryFilter filter(options.filter);
     Output output(out);
     Sink sink(options, output, terminal);

@@ -1,5 +1,7 @@
 #include "tools/EntryDecoder.h"
 
+#include <algorithm>
+
 #include "codec/PacketCodec.h"
 #include "logformat/BodyRules.h"
 #include "logformat/MaskFields.h"
@@ -33,6 +35,18 @@ void AddNote(std::string& note, const std::string& text) {
     note += text;
 }
 
+// The payload of every value of a masked field: a raw one's bytes too,
+// though its cell shows only their count.
+void AddMaskedBytes(const codec::BodyIndex& index, const std::vector<uint8_t>& masked, size_t base,
+                    std::vector<ByteRange>& out) {
+    for (size_t r = 0; r < static_cast<size_t>(index.rowCount); ++r)
+        for (size_t f = 0; f < masked.size(); ++f) {
+            const codec::CellRef& cell = index.Cell(r, f);
+            if (masked[f] && !cell.IsNull() && cell.length > 0)
+                out.push_back({base + cell.offset, cell.length});
+        }
+}
+
 }  // namespace
 
 // A hostile dump of ever new names costs no more than this many.
@@ -46,18 +60,20 @@ bool EntryDecoder::MaskedName(const std::string& name) {
 }
 
 std::optional<BodyTable> EntryDecoder::DecodeBody(const uint8_t* data, int32_t length, const char* which,
-                                                  std::string& note) {
+                                                  DecodedEntry& out) {
     std::optional<codec::BodyIndex> index =
         codec::IndexBody(data, static_cast<size_t>(length), codec::BodyFormatOf(data[0]));
     // The unpackers open a malformed body as one without fields.
     if (!index || index->fields.empty()) {
-        AddNote(note, std::string("the ") + which + " does not decode");
+        AddNote(out.note, std::string("the ") + which + " does not decode");
         return std::nullopt;
     }
     std::vector<uint8_t> masked;
     masked.reserve(index->fields.size());
     for (const codec::FieldDef& field : index->fields)
         masked.push_back(!showSecrets_ && MaskedName(field.name));
+    if (reportMasked_)
+        AddMaskedBytes(*index, masked, static_cast<size_t>(data - out.raw->bytes.data()), out.maskedBytes);
     return BodyTable(std::move(*index), data, std::move(masked));
 }
 
@@ -77,15 +93,18 @@ DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry, Depth depth) {
     if (out.header->FunctionNo == logformat::kFileDataFunction) {
         out.body = BodyTable({logformat::kFileSizeField}, {std::to_string(out.header->BizLength)});
     } else if (packet->body && packet->bodyLength > 0) {
-        out.body = DecodeBody(packet->body, packet->bodyLength, "body", out.note);
+        out.body = DecodeBody(packet->body, packet->bodyLength, "body", out);
         out.decoded = out.decoded && out.body.has_value();
     }
     const codec::SectionView* other =
         packet->FindSection(logformat::kOtherBodyFirst, logformat::kOtherBodySecond);
     if (other) {
-        out.otherBody = DecodeBody(other->data, other->length, "other body", out.note);
+        out.otherBody = DecodeBody(other->data, other->length, "other body", out);
         out.decoded = out.decoded && out.otherBody.has_value();
     }
+    // The hex writers walk them rising, whatever order the sections have.
+    std::sort(out.maskedBytes.begin(), out.maskedBytes.end(),
+              [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
     return out;
 }
 

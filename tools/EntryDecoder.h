@@ -20,6 +20,8 @@ enum class Depth {
 class EntryDecoder {
 public:
     explicit EntryDecoder(bool showSecrets) : showSecrets_(showSecrets) {}
+    // Whether Decode() fills maskedBytes, for output that prints bytes.
+    void ReportMaskedBytes(bool report) { reportMasked_ = report; }
 
     // The result borrows entry until the entry is read again.
     DecodedEntry Decode(const logformat::Entry& entry, Depth depth = Depth::Bodies);
@@ -27,10 +29,11 @@ public:
 private:
     // A table, or nullopt with the reason in note.
     std::optional<BodyTable> DecodeBody(const uint8_t* data, int32_t length, const char* which,
-                                        std::string& note);
+                                        DecodedEntry& out);
     bool MaskedName(const std::string& name);
 
     bool showSecrets_;
+    bool reportMasked_ = false;
     // The mask test by field name: dumps repeat the same few names.
     std::unordered_map<std::string, bool> masked_;
 };

@@ -46,9 +46,21 @@ void WriteCsvField(Output& out, std::string_view text) {
     if (quote) out << '"';
 }
 
-void WriteHex(Output& out, const std::vector<uint8_t>& bytes) {
+EntryBytes BytesOf(const DecodedEntry& entry, const WriterSettings& settings) {
+    if (!entry.decoded) return settings.showSecrets ? EntryBytes::Printed : EntryBytes::LeftOut;
+    return settings.hex ? EntryBytes::Printed : EntryBytes::None;
+}
+
+std::string LeftOutText(const DecodedEntry& entry) {
+    return std::to_string(entry.raw->bytes.size()) +
+           " bytes left out: a packet that does not decode may hold passwords; --show-secrets prints them";
+}
+
+void WriteHex(Output& out, const DecodedEntry& entry) {
+    const std::vector<uint8_t>& bytes = entry.raw->bytes;
     for (size_t at = 0; at < bytes.size(); at += Output::kSlice) {
-        AppendHex(out.Buffer(), bytes.data() + at, std::min(Output::kSlice, bytes.size() - at));
+        AppendHex(out.Buffer(), bytes.data() + at, std::min(Output::kSlice, bytes.size() - at), at,
+                  entry.maskedBytes);
         out.Drain();
     }
 }

@@ -21,7 +21,16 @@ public:
 struct WriterSettings {
     bool hex = false;    // add the packet bytes to every entry (undecoded ones carry them always)
     size_t columns = 0;  // list lines are cut to this display width; 0: whole
+    bool showSecrets = false;
 };
+
+// What becomes of an entry's bytes: not printed, printed (masked values
+// as **), or left out because the entry did not decode whole, so the
+// decoder could not tell where its passwords lie.
+enum class EntryBytes { None, Printed, LeftOut };
+EntryBytes BytesOf(const DecodedEntry& entry, const WriterSettings& settings);
+// Says how many bytes were left out and why.
+std::string LeftOutText(const DecodedEntry& entry);
 
 std::unique_ptr<EntryWriter> MakeTextWriter(Output& out, const WriterSettings& settings);
 std::unique_ptr<EntryWriter> MakeListWriter(Output& out, const WriterSettings& settings);
@@ -34,6 +43,7 @@ std::unique_ptr<EntryWriter> MakeWriter(Format format, Output& out, const Writer
 void WritePrintable(Output& out, std::string_view text);
 void WriteJsonChars(Output& out, std::string_view text);
 void WriteCsvField(Output& out, std::string_view text);
-void WriteHex(Output& out, const std::vector<uint8_t>& bytes);
+// The entry's bytes as hex, its masked values as **.
+void WriteHex(Output& out, const DecodedEntry& entry);
 
 }  // namespace dumptool

@@ -56,7 +56,7 @@ void WriteHeader(Output& out, const std::optional<HeaderValues>& header) {
 
 class JsonWriter final : public EntryWriter {
 public:
-    JsonWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
+    JsonWriter(Output& out, const WriterSettings& settings) : out_(out), settings_(settings) {}
 
     void BeginFile(const std::string& path) override { file_ = JsonString(path); }
 
@@ -74,17 +74,25 @@ public:
             out_ << ",\"note\":";
             WriteString(out_, entry.note);
         }
-        if (hex_ || !entry.decoded) {
-            out_ << ",\"hex\":\"";
-            WriteHex(out_, raw.bytes);
-            out_ << '"';
+        switch (BytesOf(entry, settings_)) {
+            case EntryBytes::Printed:
+                out_ << ",\"hex\":\"";
+                WriteHex(out_, entry);
+                out_ << '"';
+                break;
+            case EntryBytes::LeftOut:
+                out_ << ",\"leftOut\":";
+                WriteString(out_, LeftOutText(entry));
+                break;
+            case EntryBytes::None:
+                break;
         }
         out_ << "}\n";
     }
 
 private:
     Output& out_;
-    bool hex_;
+    WriterSettings settings_;
     std::string file_;
 };
 

@@ -228,14 +228,50 @@ void AppendHex(std::string& out, const uint8_t* data, size_t length) {
     }
 }
 
+namespace {
+
+// Answers for rising offsets whether one lies in the hidden ranges.
+class HiddenCursor {
+public:
+    explicit HiddenCursor(std::span<const ByteRange> hidden) : hidden_(hidden) {}
+    bool Hides(size_t offset) {
+        while (next_ < hidden_.size() && hidden_[next_].End() <= offset) ++next_;
+        return next_ < hidden_.size() && hidden_[next_].offset <= offset;
+    }
+
+private:
+    std::span<const ByteRange> hidden_;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
+void AppendHex(std::string& out, const uint8_t* data, size_t length, size_t base,
+               std::span<const ByteRange> hidden) {
+    if (hidden.empty()) {
+        AppendHex(out, data, length);
+        return;
+    }
+    HiddenCursor cursor(hidden);
+    Room room(out, 2 * length);
+    for (size_t i = 0; i < length; ++i) {
+        if (cursor.Hides(base + i))
+            room.Put("**");
+        else
+            room.Hex(data[i]);
+    }
+}
+
 std::string HexString(const uint8_t* data, size_t length) {
     std::string out;
     AppendHex(out, data, length);
     return out;
 }
 
-std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base) {
+std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base,
+                    std::span<const ByteRange> hidden) {
     std::string out;
+    HiddenCursor hexCursor(hidden), textCursor(hidden);
     {
         constexpr size_t kLine = 8 + 2 + 16 * 3 + 1 + 2 + 16 + 2;
         Room room(out, (length / 16 + 1) * (indent.size() + kLine));
@@ -245,17 +281,23 @@ std::string HexDump(const uint8_t* data, size_t length, std::string_view indent,
             for (int shift = 28; shift >= 0; shift -= 4) room.Put(kHexDigits[(offset >> shift) & 0x0F]);
             room.Put("  ");
             for (size_t i = line; i < line + 16; ++i) {
-                if (i < length) {
+                if (i >= length)
+                    room.Put("   ");
+                else if (hexCursor.Hides(base + i))
+                    room.Put("** ");
+                else {
                     room.Hex(data[i]);
                     room.Put(' ');
-                } else {
-                    room.Put("   ");
                 }
                 if (i == line + 7) room.Put(' ');
             }
             room.Put(" |");
-            for (size_t i = line; i < line + 16 && i < length; ++i)
-                room.Put((data[i] >= 0x20 && data[i] < 0x7F) ? static_cast<char>(data[i]) : '.');
+            for (size_t i = line; i < line + 16 && i < length; ++i) {
+                if (textCursor.Hides(base + i))
+                    room.Put('*');
+                else
+                    room.Put((data[i] >= 0x20 && data[i] < 0x7F) ? static_cast<char>(data[i]) : '.');
+            }
             room.Put("|\n");
         }
     }

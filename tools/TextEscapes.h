@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "tools/ByteRange.h"
 
 namespace dumptool {
 
@@ -36,10 +39,16 @@ std::string CsvField(std::string_view text);
 // Two lower-case hex digits per byte, nothing between.
 void AppendHex(std::string& out, const uint8_t* data, size_t length);
 std::string HexString(const uint8_t* data, size_t length);
+// The same for data at offset base of an entry, each byte that lies in
+// hidden (sorted, not overlapping, by entry offset) written as **.
+void AppendHex(std::string& out, const uint8_t* data, size_t length, size_t base,
+               std::span<const ByteRange> hidden);
 
 // Lines of "OOOOOOOO  hh hh ... |ascii|", 16 bytes a line, each line
-// prefixed with indent; offsets count from base.
-std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base = 0);
+// prefixed with indent; offsets count from base. A byte in hidden shows
+// as ** and as * in the text column.
+std::string HexDump(const uint8_t* data, size_t length, std::string_view indent, size_t base = 0,
+                    std::span<const ByteRange> hidden = {});
 
 // Terminal columns of a printable text: two for wide (CJK) characters,
 // none for combining marks, one for any other character and for each byte

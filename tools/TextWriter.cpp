@@ -20,7 +20,7 @@ std::string Counted(size_t n, const char* noun) {
 
 class TextWriter final : public EntryWriter {
 public:
-    TextWriter(Output& out, const WriterSettings& settings) : out_(out), hex_(settings.hex) {}
+    TextWriter(Output& out, const WriterSettings& settings) : out_(out), settings_(settings) {}
 
     void BeginFile(const std::string& path) override {
         out_ << "file ";
@@ -42,14 +42,25 @@ public:
             WriteTable("body", entry.body);
             WriteTable("other body", entry.otherBody);
         }
-        if (hex_ || !entry.decoded) WriteBytes(raw.bytes);
+        switch (BytesOf(entry, settings_)) {
+            case EntryBytes::Printed:
+                WriteBytes(entry);
+                break;
+            case EntryBytes::LeftOut:
+                out_ << "  " << LeftOutText(entry) << '\n';
+                break;
+            case EntryBytes::None:
+                break;
+        }
     }
 
 private:
-    void WriteBytes(const std::vector<uint8_t>& bytes) {
+    void WriteBytes(const DecodedEntry& entry) {
+        const std::vector<uint8_t>& bytes = entry.raw->bytes;
         out_ << "  bytes:\n";
         for (size_t at = 0; at < bytes.size(); at += Output::kSlice / 8)
-            out_ << HexDump(bytes.data() + at, std::min(Output::kSlice / 8, bytes.size() - at), "    ", at);
+            out_ << HexDump(bytes.data() + at, std::min(Output::kSlice / 8, bytes.size() - at), "    ", at,
+                            entry.maskedBytes);
     }
 
     void WriteHeader(const HeaderValues& header) {
@@ -99,7 +110,7 @@ private:
     }
 
     Output& out_;
-    bool hex_;
+    WriterSettings settings_;
 };
 
 }  // namespace

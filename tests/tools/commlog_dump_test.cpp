@@ -119,11 +119,15 @@ TEST_F(CommlogDumpTest, JsonHasEveryEntryDecodedAndValid) {
     EXPECT_EQ(Row(entries[1], "body", 0), QJsonArray{"5"});
     EXPECT_TRUE(entries[1]["otherBody"].isNull());
 
-    // A packet that does not decode is shown as its bytes, not as an error.
+    // A packet that does not decode is not an error; its bytes, where the
+    // decoder could not find the passwords, are left out.
     EXPECT_FALSE(entries[2]["decoded"].toBool());
     EXPECT_TRUE(entries[2]["header"].isNull());
     EXPECT_EQ(entries[2]["note"].toString(), "the packet does not decode");
-    EXPECT_EQ(entries[2]["hex"].toString(), "aabbcc");
+    EXPECT_FALSE(entries[2].contains("hex"));
+    EXPECT_EQ(
+        entries[2]["leftOut"].toString(),
+        "3 bytes left out: a packet that does not decode may hold passwords; --show-secrets prints them");
 }
 
 TEST_F(CommlogDumpTest, SecretsAreMaskedUnlessAskedFor) {
@@ -168,13 +172,12 @@ TEST_F(CommlogDumpTest, TextShowsABlockPerEntry) {
         "  other body: none\n",
         "entry 2 at offset ",
         "  not decoded: the packet does not decode\n"
-        "  bytes:\n"
-        "    00000000  aa bb cc                                          |...|\n",
+        "  3 bytes left out: a packet that does not decode may hold passwords; --show-secrets prints them\n",
     };
     EXPECT_EQ(r.out.rfind("file " + path + "\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(std::string(expected[0]) + length + "\n"), std::string::npos) << r.out;
     for (const char* part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part;
-    EXPECT_EQ(r.out.find("bytes:"), r.out.rfind("bytes:")) << "only the undecoded entry has bytes";
+    EXPECT_EQ(r.out.find("bytes:"), std::string::npos) << "no bytes without --hex";
 }
 
 TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
@@ -197,8 +200,12 @@ TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
                                 path + ",0,0," + n + ",9999,true,body,1,FileSize,5",
                                 path + ",0,0," + n + ",9999,true,bytes,,," + fileHex,
                                 path + ",1," + std::to_string(5 + samples::FilePacket().size()) +
-                                    ",3,,false,bytes,,,aabbcc",
+                                    ",3,,false,bytes,,leftOut,3 bytes left out: a packet that does not "
+                                    "decode may hold passwords; --show-secrets prints them",
                             }));
+    const Result shown = RunTool({"--format", "csv", "--show-secrets", QString::fromStdString(path)});
+    EXPECT_EQ(Lines(shown.out).back(),
+              path + ",1," + std::to_string(5 + samples::FilePacket().size()) + ",3,,false,bytes,,,aabbcc");
 }
 
 struct Malformed {

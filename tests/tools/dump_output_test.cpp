@@ -182,7 +182,8 @@ TEST_F(DumpOutputTest, CsvHasFixedColumnsOnEveryLine) {
     EXPECT_EQ(Lines(Run({"--format", "csv", "--entries", "2-3"}).out),
               (std::vector<std::string>{
                   "file,entry,offset,length,function,decoded,body,row,field,value",
-                  path + ",2,324,3,,false,bytes,,,aabbcc",
+                  path + ",2,324,3,,false,bytes,,leftOut,3 bytes left out: a packet that does not decode may "
+                         "hold passwords; --show-secrets prints them",
                   at + "1,fund_account,10001",
                   at + "1,client_name,\xe5\xbc\xa0\xe4\xb8\x89",
                   at + "1,note,ok",
@@ -204,7 +205,8 @@ TEST_F(DumpOutputTest, CsvHasFixedColumnsOnEveryLine) {
             path + ",0,0,255,true,,331100,-7,1,2,true,200,3,30,-1,\"say \"\"hi\"\"\\x0a\\x01\\xff\\x00\","
                    "grp#12,4,68,157,2,1,",
             path + ",1,260,59,true,,9999,0,0,0,false,0,0,0,0,,,0,50,5,1,,",
-            path + ",2,324,3,false,the packet does not decode,,,,,,,,,,,,,,,,,aabbcc",
+            path + ",2,324,3,false,the packet does not decode; 3 bytes left out: a packet that does not "
+                   "decode may hold passwords; --show-secrets prints them,,,,,,,,,,,,,,,,,",
         }));
 }
 

@@ -92,6 +92,22 @@ TEST(HexDumpTest, SixteenBytesALineWithOffsetsAndText) {
     EXPECT_EQ(HexString(bytes.data(), 3), "410043");
 }
 
+// Hidden ranges are by entry offset, so a slice written from base hides
+// what lies in it, across a line's end too.
+TEST(HexDumpTest, HiddenBytesShowAsStars) {
+    std::vector<uint8_t> bytes(18);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>('A' + i);
+    const std::vector<ByteRange> hidden = {{1, 2}, {15, 2}};
+    EXPECT_EQ(HexDump(bytes.data(), bytes.size(), "", 0, hidden),
+              "00000000  41 ** ** 44 45 46 47 48  49 4a 4b 4c 4d 4e 4f **  |A**DEFGHIJKLMNO*|\n"
+              "00000010  ** 52                                             |*R|\n");
+    EXPECT_EQ(HexDump(bytes.data() + 16, 2, "", 16, hidden),
+              "00000010  ** 52                                             |*R|\n");
+    std::string hex;
+    AppendHex(hex, bytes.data() + 2, 14, 2, hidden);
+    EXPECT_EQ(hex, "**4445464748494a4b4c4d4e4f**");
+}
+
 TEST(ParseArgsTest, OptionsFilesAndTheEndOfOptions) {
     ParsedArgs p = ParseArgs({"--hex", "a.dat", "--format", "csv", "--", "--show-secrets"});
     EXPECT_TRUE(p.error.empty()) << p.error;
