@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "logformat/CellText.h"
 
@@ -18,6 +19,24 @@ BodyTable::BodyTable(codec::BodyIndex index, const uint8_t* data, std::vector<ui
 
 BodyTable::BodyTable(std::vector<std::string> fields, std::vector<std::string> row)
     : names_(std::move(fields)), masked_(names_.size(), 0), rowCount_(1), literal_(std::move(row)) {}
+
+std::vector<std::string> BodyTable::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(names_.size());
+    std::unordered_set<std::string> taken(names_.begin(), names_.end());
+    std::unordered_set<std::string> used;
+    for (const std::string& name : names_) {
+        if (used.insert(name).second) {
+            keys.push_back(name);
+            continue;
+        }
+        std::string key;
+        for (size_t n = 2; key.empty() || taken.count(key); ++n) key = name + '_' + std::to_string(n);
+        taken.insert(key);
+        keys.push_back(key);
+    }
+    return keys;
+}
 
 bool BodyTable::Masked(size_t field) const {
     if (!data_) return false;

@@ -24,6 +24,9 @@ public:
     size_t FieldCount() const { return names_.size(); }
     size_t RowCount() const { return rowCount_; }
     const std::string& FieldName(size_t field) const { return names_[field]; }
+    // The names as keys, each once: a name that occurs again in the body
+    // gets _2, _3, ... (the first free one) at its second, third, ... place.
+    std::vector<std::string> Keys() const;
     // A field whose values print as ******.
     bool Masked(size_t field) const;
 

@@ -19,7 +19,7 @@ public:
     CsvWriter(Output& out, const WriterSettings& settings) : out_(out), settings_(settings) {}
 
     void BeginFile(const std::string& path) override {
-        if (!headingWritten_) out_ << "file,entry,offset,length,function,decoded,body,row,field,value\n";
+        if (!headingWritten_) out_ << "file,entry,offset,length,FunctionNo,decoded,body,row,field,value\n";
         headingWritten_ = true;
         file_ = CsvField(path);
     }

@@ -41,6 +41,12 @@ struct DecodedEntry {
     // Where the masked values lie in raw, rising, when the decoder was
     // asked for them.
     std::vector<ByteRange> maskedBytes;
+    // The body row a filter on body fields found, for the list's summary.
+    struct Row {
+        bool otherBody = false;
+        size_t row = 0;
+    };
+    std::optional<Row> matchedRow;
 };
 
 // The header values as (name, text) pairs in print order; numbers decimal,

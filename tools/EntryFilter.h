@@ -22,13 +22,17 @@ public:
     bool PassesBeforeDecoding(const logformat::Entry& entry) const;
     // The decoding the remaining tests need.
     Depth Needs() const;
-    // Every test but the index; entry is decoded to Needs() at least.
-    bool Passes(const DecodedEntry& entry) const;
+    // Every test but the index; entry is decoded to Needs() at least. The
+    // row that a field test found is noted in entry.
+    bool Passes(DecodedEntry& entry) const;
+    // Whether the packets that fail are the ones wanted.
+    bool Inverted() const { return spec_.invert; }
 
 private:
     bool MatchesFunction(int32_t function) const;
-    bool PassesFields(const DecodedEntry& entry) const;
+    bool PassesFields(DecodedEntry& entry) const;
     bool PassesGrep(const DecodedEntry& entry) const;
+    void Search(std::string_view value, std::vector<uint8_t>& found, std::string& printed) const;
 
     FilterSpec spec_;
     std::optional<logformat::FunctionPatterns> functions_;

@@ -14,6 +14,8 @@ std::unique_ptr<EntryWriter> MakeWriter(Format format, Output& out, const Writer
             return MakeCsvWriter(out, settings);
         case Format::CsvHeader:
             return MakeCsvHeaderWriter(out, settings);
+        case Format::CsvRows:
+            return MakeCsvRowsWriter(out, settings);
         case Format::Json:
             return MakeJsonWriter(out, settings);
         case Format::Text:

@@ -16,12 +16,17 @@ public:
     virtual ~EntryWriter() = default;
     virtual void BeginFile(const std::string& path) = 0;
     virtual void Write(const DecodedEntry& entry) = 0;
+    // A writer whose heading depends on every entry it will write sees
+    // them all first, through Survey(), in a pass of their own.
+    virtual bool WantsSurvey() const { return false; }
+    virtual void Survey(const DecodedEntry& /*entry*/) {}
 };
 
 struct WriterSettings {
     bool hex = false;    // add the packet bytes to every entry (undecoded ones carry them always)
     size_t columns = 0;  // list lines are cut to this display width; 0: whole
     bool showSecrets = false;
+    size_t fileColumn = 0;  // with several files, the list's file column is this wide
 };
 
 // What becomes of an entry's bytes: not printed, printed (masked values
@@ -36,6 +41,7 @@ std::unique_ptr<EntryWriter> MakeTextWriter(Output& out, const WriterSettings& s
 std::unique_ptr<EntryWriter> MakeListWriter(Output& out, const WriterSettings& settings);
 std::unique_ptr<EntryWriter> MakeCsvWriter(Output& out, const WriterSettings& settings);
 std::unique_ptr<EntryWriter> MakeCsvHeaderWriter(Output& out, const WriterSettings& settings);
+std::unique_ptr<EntryWriter> MakeCsvRowsWriter(Output& out, const WriterSettings& settings);
 std::unique_ptr<EntryWriter> MakeJsonWriter(Output& out, const WriterSettings& settings);
 std::unique_ptr<EntryWriter> MakeWriter(Format format, Output& out, const WriterSettings& settings);
 

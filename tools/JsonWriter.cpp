@@ -23,14 +23,18 @@ void WriteTable(Output& out, const std::optional<BodyTable>& table) {
         WriteString(out, table->FieldName(c));
     }
     out << "],\"rows\":[";
+    // The keys written once, the row's values between them.
+    std::vector<std::string> keys;
+    for (const std::string& key : table->Keys()) keys.push_back(JsonString(key) + ':');
     std::string scratch;
     for (size_t r = 0; r < table->RowCount(); ++r) {
-        out << (r ? ",[" : "[");
+        out << (r ? ",{" : "{");
         for (size_t c = 0; c < table->FieldCount(); ++c) {
             if (c) out << ',';
+            out << keys[c];
             WriteString(out, table->Cell(r, c, scratch));
         }
-        out << ']';
+        out << '}';
     }
     out << "]}";
 }
@@ -62,7 +66,7 @@ public:
 
     void Write(const DecodedEntry& entry) override {
         const logformat::Entry& raw = *entry.raw;
-        out_ << "{\"file\":" << file_ << ",\"index\":" << raw.index << ",\"offset\":" << raw.offset
+        out_ << "{\"file\":" << file_ << ",\"entry\":" << raw.index << ",\"offset\":" << raw.offset
              << ",\"length\":" << uint64_t{raw.bytes.size()} << ",\"header\":";
         WriteHeader(out_, entry.header);
         out_ << ",\"body\":";

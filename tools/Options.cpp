@@ -12,6 +12,7 @@ std::optional<Format> FormatNamed(const std::string& name) {
     if (name == "list") return Format::List;
     if (name == "csv") return Format::Csv;
     if (name == "csv-header") return Format::CsvHeader;
+    if (name == "csv-rows") return Format::CsvRows;
     if (name == "json") return Format::Json;
     return std::nullopt;
 }
@@ -49,8 +50,21 @@ std::string CheckEntries(const std::string& value) {
 }
 
 std::string CheckFormat(const std::string& value) {
-    return FormatNamed(value) ? std::string()
-                              : "unknown format '" + value + "': use text, list, csv, csv-header or json";
+    return FormatNamed(value)
+               ? std::string()
+               : "unknown format '" + value + "': use text, list, csv, csv-header, csv-rows or json";
+}
+
+// The option library's errors in our own words; the checks above already
+// speak them, after the option's name.
+std::string UsageError(const CLI::ParseError& error) {
+    std::string what = error.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&error)) return what;
+    const size_t colon = what.find(':');
+    const std::string option = colon == std::string::npos ? std::string() : what.substr(0, colon);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && option.rfind("--", 0) == 0)
+        return "option '" + option + "' needs a value";
+    return "cannot read the command line";
 }
 
 }  // namespace
@@ -85,25 +99,31 @@ const char* UsageText() {
            "Prints the packets of dump files (.dat), decoded; FILE - reads standard input.\n"
            "  --format F        text (default: a block per packet), list (a line per\n"
            "                    packet), csv (a line per body cell), csv-header (a line\n"
-           "                    per packet) or json (an object per line per packet)\n"
+           "                    per packet), csv-rows (a line per body row, the fields\n"
+           "                    as columns) or json (an object per line per packet)\n"
            "  --show-secrets    print password-like fields instead of ******, and the\n"
            "                    bytes of packets that do not decode\n"
-           "  --hex             add the raw bytes of every packet, masked values as **\n"
+           "  -x, --hex         add the raw bytes of every packet, masked values as **\n"
            "Filters (a packet is printed when it passes every one given):\n"
            "  --function LIST   function numbers as in filter_log.ini: separated by , or ;\n"
-           "                    with ? for any one digit, e.g. 331100,1000?\n"
+           "                    with ? for any one digit, e.g. 331100,1000?; repeated\n"
+           "                    lists join\n"
            "  --field NAME=VALUE  a row of the body or other body has that value in that\n"
            "                    field (name in any case); repeat for more; masked fields\n"
            "                    match only with --show-secrets\n"
-           "  --grep TEXT       a header value or cell, as printed, contains TEXT\n"
+           "  --grep TEXT       a header value or cell, as printed, contains TEXT; repeat\n"
+           "                    for more, each must occur\n"
+           "  -i, --ignore-case  --grep without regard to the case of A to Z\n"
            "  --entries RANGE   entry indexes A-B, A, A- or -B (from 0, per file)\n"
            "  --errors          packets with an error number or that do not decode\n"
+           "  -v, --invert      the packets that do not pass the filters instead\n"
            "Summaries instead of packets:\n"
-           "  --count           the number of packets that pass the filters\n"
+           "  -c, --count       the number of packets that pass the filters (per file\n"
+           "                    and in total with several files)\n"
            "  --stats           per function number: packets, bytes, requests,\n"
            "                    responses, errors (as text, csv or json)\n"
-           "  --help            print this text\n"
-           "  --version         print the version\n"
+           "  -h, --help        print this text\n"
+           "  -V, --version     print the version\n"
            "Exit status: 0 all files read, 1 a file could not be read or is malformed,\n"
            "2 usage error.\n";
 }
@@ -115,20 +135,28 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     app.set_help_flag();
     app.allow_extras();
     std::string format = "text";
-    std::string functions, grep, entries;
+    std::string entries;
     std::vector<std::string> fields;
-    app.add_option("--format", format)->check(CheckFormat);
+    FilterSpec& filter = o.filter;
+    // Given twice, the last one holds, as in most tools.
+    app.add_option("--format", format)
+        ->check(CheckFormat)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--show-secrets", o.showSecrets);
-    app.add_flag("--hex", o.hex);
-    auto* functionOption = app.add_option("--function", functions)->check(CheckFunctions);
+    app.add_flag("-x,--hex", o.hex);
+    app.add_option("--function", filter.functions)->allow_extra_args(false)->check(CheckFunctions);
     app.add_option("--field", fields)->allow_extra_args(false)->check(CheckField);
-    auto* grepOption = app.add_option("--grep", grep);
-    auto* entriesOption = app.add_option("--entries", entries)->check(CheckEntries);
-    app.add_flag("--errors", o.filter.errors);
-    app.add_flag("--count", o.count);
+    app.add_option("--grep", filter.greps)->allow_extra_args(false);
+    app.add_flag("-i,--ignore-case", filter.ignoreCase);
+    auto* entriesOption = app.add_option("--entries", entries)
+                              ->check(CheckEntries)
+                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_flag("--errors", filter.errors);
+    app.add_flag("-v,--invert", filter.invert);
+    app.add_flag("-c,--count", o.count);
     app.add_flag("--stats", o.stats);
-    app.add_flag("--help,-h", parsed.help);
-    app.add_flag("--version", parsed.version);
+    app.add_flag("-h,--help", parsed.help);
+    app.add_flag("-V,--version", parsed.version);
     app.add_option("files", o.files);
 
     // CLI11 takes the arguments last first.
@@ -136,7 +164,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {
-        parsed.error = e.what();
+        parsed.error = UsageError(e);
         return parsed;
     }
     for (const std::string& extra : app.remaining()) {
@@ -147,9 +175,7 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     if (parsed.help || parsed.version) return parsed;
 
     o.format = *FormatNamed(format);
-    if (!functionOption->empty()) o.filter.functions = functions;
-    if (!grepOption->empty()) o.filter.grep = grep;
-    if (!entriesOption->empty()) o.filter.entries = ParseEntryRange(entries);
+    if (!entriesOption->empty()) filter.entries = ParseEntryRange(entries);
     for (const std::string& field : fields) {
         const size_t eq = field.find('=');
         o.filter.fields.push_back({field.substr(0, eq), field.substr(eq + 1)});

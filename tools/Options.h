@@ -8,7 +8,7 @@
 
 namespace dumptool {
 
-enum class Format { Text, List, Csv, CsvHeader, Json };
+enum class Format { Text, List, Csv, CsvHeader, CsvRows, Json };
 
 // Entry indexes from first to last, both included.
 struct EntryRange {
@@ -21,13 +21,16 @@ struct FieldTest {
     std::string value;
 };
 
-// Which packets are printed; every test given must hold.
+// Which packets are printed: those for which every test given holds, or
+// with invert those for which not all of them do.
 struct FilterSpec {
-    std::optional<std::string> functions;  // a functions= value of patterns
+    std::vector<std::string> functions;  // functions= values, joined: one pattern of any
     std::vector<FieldTest> fields;
-    std::optional<std::string> grep;
+    std::vector<std::string> greps;  // each must occur
+    bool ignoreCase = false;         // for greps, A to Z only
     std::optional<EntryRange> entries;
     bool errors = false;
+    bool invert = false;
 };
 
 struct Options {

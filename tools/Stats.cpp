@@ -23,7 +23,7 @@ std::vector<std::string> Cells(const Line& line) {
             std::to_string(s.errors)};
 }
 
-const char* const kNames[] = {"function", "packets", "bytes", "requests", "responses", "errors"};
+const char* const kNames[] = {"FunctionNo", "packets", "bytes", "requests", "responses", "errors"};
 
 void WriteText(Output& out, const std::vector<Line>& lines) {
     std::vector<std::vector<std::string>> rows;
@@ -56,7 +56,8 @@ void WriteText(Output& out, const std::vector<Line>& lines) {
 }
 
 void WriteCsv(Output& out, const std::vector<Line>& lines) {
-    out << "function,packets,bytes,requests,responses,errors\n";
+    for (size_t c = 0; c < std::size(kNames); ++c) out << (c ? "," : "") << kNames[c];
+    out << '\n';
     for (const Line& line : lines) {
         const auto cells = Cells(line);
         for (size_t c = 0; c < cells.size(); ++c) out << (c ? "," : "") << cells[c];
@@ -95,6 +96,7 @@ void Stats::Write(Output& out, Format format) const {
     switch (format) {
         case Format::Csv:
         case Format::CsvHeader:
+        case Format::CsvRows:
             WriteCsv(out, lines);
             break;
         case Format::Json:

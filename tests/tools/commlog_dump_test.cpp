@@ -69,8 +69,14 @@ std::vector<QJsonObject> JsonLines(const std::string& text) {
     return objects;
 }
 
+// A row's values in field order, from the object that keys them by name.
 QJsonArray Row(const QJsonObject& entry, const char* body, int row) {
-    return entry[body].toObject()["rows"].toArray()[row].toArray();
+    const QJsonObject table = entry[body].toObject();
+    const QJsonObject values = table["rows"].toArray()[row].toObject();
+    QJsonArray ordered;
+    for (const auto& field : table["fields"].toArray()) ordered.append(values[field.toString()]);
+    EXPECT_EQ(values.size(), ordered.size()) << "a value under no field's name";
+    return ordered;
 }
 
 class CommlogDumpTest : public ::testing::Test {
@@ -93,7 +99,7 @@ TEST_F(CommlogDumpTest, JsonHasEveryEntryDecodedAndValid) {
 
     const QJsonObject& login = entries[0];
     EXPECT_EQ(login["file"].toString().toStdString(), path);
-    EXPECT_EQ(login["index"].toInt(), 0);
+    EXPECT_EQ(login["entry"].toInt(), 0);
     EXPECT_EQ(login["offset"].toInt(), 0);
     EXPECT_EQ(login["length"].toInt(), static_cast<int>(samples::LoginPacket().size()));
     EXPECT_TRUE(login["decoded"].toBool());
@@ -171,13 +177,34 @@ TEST_F(CommlogDumpTest, TextShowsABlockPerEntry) {
         "    1    5\n"
         "  other body: none\n",
         "entry 2 at offset ",
-        "  not decoded: the packet does not decode\n"
-        "  3 bytes left out: a packet that does not decode may hold passwords; --show-secrets prints them\n",
+        "  not decoded: the packet does not decode\n  3 bytes left out: a packet that does not decode may "
+        "hold "
+        "passwords; --show-secrets prints them\n",
     };
     EXPECT_EQ(r.out.rfind("file " + path + "\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find(std::string(expected[0]) + length + "\n"), std::string::npos) << r.out;
     for (const char* part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part;
     EXPECT_EQ(r.out.find("bytes:"), std::string::npos) << "no bytes without --hex";
+}
+
+// Rows are objects keyed by field name, in field order, so that a JSON
+// query names the field; a name used twice keeps both values.
+TEST_F(CommlogDumpTest, JsonRowsAreKeyedByFieldName) {
+    codec::Packet p;
+    p.header.functionNo = 7;
+    p.body = codec::EncodeBody({{{"amount", codec::FieldType::Integer},
+                                 {"amount", codec::FieldType::Integer},
+                                 {"amount_2", codec::FieldType::Text},
+                                 {"note", codec::FieldType::Text}},
+                                {{"1", "2", "x", "y"}}},
+                               codec::BodyFormat::Biz1);
+    const std::string path = samples::WriteFile(dir, "twice.dat", samples::Dump({codec::EncodePacket(p)}));
+    const Result r = RunTool({"--format", "json", QString::fromStdString(path)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(R"("rows":[{"amount":"1","amount_3":"2","amount_2":"x","note":"y"}])"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(R"("fields":["amount","amount","amount_2","note"])"), std::string::npos) << r.out;
 }
 
 TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
@@ -196,7 +223,7 @@ TEST_F(CommlogDumpTest, CsvWithHexAddsALineOfBytesPerEntry) {
     }();
     const std::string n = std::to_string(samples::FilePacket().size());
     EXPECT_EQ(Lines(r.out), (std::vector<std::string>{
-                                "file,entry,offset,length,function,decoded,body,row,field,value",
+                                "file,entry,offset,length,FunctionNo,decoded,body,row,field,value",
                                 path + ",0,0," + n + ",9999,true,body,1,FileSize,5",
                                 path + ",0,0," + n + ",9999,true,bytes,,," + fileHex,
                                 path + ",1," + std::to_string(5 + samples::FilePacket().size()) +
@@ -243,14 +270,18 @@ TEST_F(CommlogDumpTest, MalformedFilesPrintCompleteEntriesThenTheFault) {
 // and the file's messages with "stream" for "file".
 TEST_F(CommlogDumpTest, StandardInputIsReadAsAStream) {
     const std::string path = Sample();
-    const std::string fromFile = RunTool({"--format", "csv", QString::fromStdString(path)}).out;
     const samples::Bytes good =
         samples::Dump({samples::LoginPacket(), samples::FilePacket(), {0xAA, 0xBB, 0xCC}});
-    const Result piped = RunTool({"--format", "csv", "-"}, good);
-    EXPECT_EQ(piped.exitCode, 0) << piped.err;
-    std::string expected = fromFile;
-    for (size_t at; (at = expected.find(path)) != std::string::npos;) expected.replace(at, path.size(), "-");
-    EXPECT_EQ(piped.out, expected);
+    // csv-rows reads every entry before its heading: from a copy of the stream.
+    for (const char* format : {"csv", "csv-rows"}) {
+        const std::string fromFile = RunTool({"--format", format, QString::fromStdString(path)}).out;
+        const Result piped = RunTool({"--format", format, "-"}, good);
+        EXPECT_EQ(piped.exitCode, 0) << piped.err;
+        std::string expected = fromFile;
+        for (size_t at; (at = expected.find(path)) != std::string::npos;)
+            expected.replace(at, path.size(), "-");
+        EXPECT_EQ(piped.out, expected) << format;
+    }
 
     const std::string at = "entry 3 at offset " + std::to_string(good.size()) + ": ";
     const struct {
@@ -268,6 +299,10 @@ TEST_F(CommlogDumpTest, StandardInputIsReadAsAStream) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out, "3\n");
         EXPECT_EQ(r.err, "commlog-dump: -: " + at + c.error + "\n");
+        const Result rows = RunTool({"--format", "csv-rows", "-"}, bytes);
+        EXPECT_EQ(rows.exitCode, 1);
+        EXPECT_EQ(Lines(rows.out).size(), 1u + 2 + 1 + 1) << "heading, login, other body, file data";
+        EXPECT_EQ(rows.err, "commlog-dump: -: " + at + c.error + "\n");
     }
 }
 
@@ -312,29 +347,37 @@ TEST_F(CommlogDumpTest, EveryFileIsReadAndAnyFailureSetsTheStatus) {
     EXPECT_EQ(none.out, "file " + empty + "\n");
 }
 
-TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithTheUsage) {
-    const std::string path = Sample();
+// One line in our words and where to read more, as GNU tools do.
+TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithOneLine) {
+    const QString path = QString::fromStdString(Sample());
     const struct {
         QStringList args;
         const char* message;
     } cases[] = {
         {{}, "no dump file given"},
-        {{"--format", "xml", QString::fromStdString(path)},
-         "--format: unknown format 'xml': use text, list, csv, csv-header or json"},
-        {{QString::fromStdString(path), "--format"}, "--format: 1 required TEXT missing"},
-        {{"--secrets", QString::fromStdString(path)}, "unknown option '--secrets'"},
+        {{"--format", "xml", path},
+         "--format: unknown format 'xml': use text, list, csv, csv-header, csv-rows or json"},
+        {{path, "--format"}, "option '--format' needs a value"},
+        {{path, "--function"}, "option '--function' needs a value"},
+        {{"--secrets", path}, "unknown option '--secrets'"},
+        {{"-ivq", path}, "unknown option '-q'"},
     };
     for (const auto& c : cases) {
         const Result r = RunTool(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.message;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind(std::string("commlog-dump: ") + c.message + "\nusage: commlog-dump ", 0), 0u)
-            << r.err;
+        EXPECT_EQ(r.err, std::string("commlog-dump: ") + c.message + "\nTry 'commlog-dump --help'.\n");
     }
-    const Result help = RunTool({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("usage: commlog-dump [OPTION]... FILE...\n", 0), 0u);
-    EXPECT_EQ(help.err, "");
+    for (const char* flag : {"--help", "-h"}) {
+        const Result help = RunTool({flag});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind("usage: commlog-dump [OPTION]... FILE...\n", 0), 0u) << flag;
+        EXPECT_EQ(help.err, "");
+    }
+    // Given twice, the last format holds.
+    const Result twice = RunTool({"--format", "json", "--format", "csv-header", path});
+    EXPECT_EQ(twice.exitCode, 0) << twice.err;
+    EXPECT_EQ(twice.out.rfind("file,entry,", 0), 0u) << twice.out;
 }
 
 // The Python example of docs/dump-format.md reads both CSV forms of the

@@ -87,6 +87,17 @@ TEST_F(DumpOutputTest, FiltersPickTheEntriesThatPassEveryOne) {
         {{"--errors"}, {0, 2}},
         {{"--errors", "--function", "33110?"}, {0}},
         {{"--entries", "1-", "--field", "fund_account=10003", "--function", "1005"}, {4}},
+        // Repeated lists join; repeated texts must all occur, anywhere.
+        {{"--function", "331100", "--function=1005"}, {0, 4}},
+        {{"--grep", "10001", "--grep", "visible"}, {0}},
+        {{"--grep", "10001", "--grep", "nowhere"}, {}},
+        {{"--grep", "GRP#12"}, {}},
+        {{"-i", "--grep", "GRP#12"}, {0}},
+        {{"--ignore-case", "--grep", "Visible", "--grep", "SAY \"HI"}, {0}},
+        // The packets that fail the whole filter, undecoded ones included.
+        {{"-v", "--function", "33110?"}, {1, 2, 4}},
+        {{"--invert", "--entries", "1-3", "--errors"}, {0, 1, 3, 4}},
+        {{"-v"}, {}},
     };
     for (const auto& c : cases) {
         std::string name;
@@ -100,6 +111,9 @@ TEST_F(DumpOutputTest, CountPrintsTheNumberOfPassingPacketsOnly) {
     EXPECT_EQ(Run({"--count", "--function", "33110?"}).out, "2\n");
     EXPECT_EQ(Run({"--count", "--errors"}).out, "2\n");
     EXPECT_EQ(Run({"--count", "--grep", "nowhere"}).out, "0\n");
+    // As grep -c: a line per file, then the total.
+    const std::string other = samples::WriteFile(dir, "other.dat", samples::Dump({samples::OrderPacket()}));
+    EXPECT_EQ(Run({"-c", "--function", "1005", other}).out, other + ":1\n" + path + ":1\ntotal:2\n");
 }
 
 TEST_F(DumpOutputTest, MalformedFiltersAreUsageErrorsNamingTheOption) {
@@ -123,7 +137,7 @@ TEST_F(DumpOutputTest, MalformedFiltersAreUsageErrorsNamingTheOption) {
         const Result r = Run(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("commlog-dump: " + c.message + "\nusage: commlog-dump ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err, "commlog-dump: " + c.message + "\nTry 'commlog-dump --help'.\n");
     }
 }
 
@@ -134,7 +148,7 @@ TEST_F(DumpOutputTest, ListHasALinePerPacketCutToTheTerminal) {
     // NOLINTBEGIN(bugprone-suspicious-missing-comma)
     const std::vector<std::string> expected = {
         "file " + path,
-        "   entry      offset    length    function  dir    error   rows  summary",
+        "   entry      offset    length  FunctionNo  dir  ErrorNo   rows  summary",
         "       0           0       255      331100  resp      -1      2  fund_account=10001 "
         "Fund_Password=****** "
         "password=4 pass=visible amount=5",
@@ -148,40 +162,78 @@ TEST_F(DumpOutputTest, ListHasALinePerPacketCutToTheTerminal) {
     // NOLINTEND(bugprone-suspicious-missing-comma)
     EXPECT_EQ(Lines(r.out), expected);
 
-    // 99 columns end inside the Chinese name's second character (two
-    // columns each): the cut keeps whole characters only.
-    const auto cut = Lines(Run({"--format", "list"}, {99}).out);
+    // 100 columns, one kept for the ellipsis, end inside the Chinese
+    // name's second character (two columns each): the cut keeps whole
+    // characters only.
+    const auto cut = Lines(Run({"--format", "list"}, {100}).out);
     ASSERT_EQ(cut.size(), expected.size());
     EXPECT_EQ(cut[5],
               "       3         332       124      331101  req        0      2  fund_account=10001 "
-              "client_name=\xe5\xbc\xa0");
+              "client_name=\xe5\xbc\xa0\u2026");
     EXPECT_EQ(cut[6], expected[6]);
+
+    // A field filter shows the row it found; several files get a file column.
+    const std::string other = samples::WriteFile(dir, "b.dat", samples::Dump({samples::QueryPacket()}));
+    const std::string pad(path.size() - other.size(), ' ');
+    EXPECT_EQ(Lines(Run({"--format", "list", "--field", "fund_account=10003", other}).out),
+              (std::vector<std::string>{
+                  "file" + std::string(path.size() - 4, ' ') +
+                      "     entry      offset    length  FunctionNo  dir  ErrorNo   rows  summary",
+                  other + pad +
+                      "         0           0       124      331101  req        0      2  row 2: "
+                      "fund_account=10003 "
+                      "client_name=ab note=\\x1b[2J\\xc2\\x9b",
+                  path + "         3         332       124      331101  req        0      2  row 2: "
+                         "fund_account=10003 client_name=ab note=\\x1b[2J\\xc2\\x9b",
+                  path + "         4         461       103        1005  resp       0      1  row 1: "
+                         "fund_account=10003 price=12.5",
+              }));
+}
+
+// One line per body row, the fields as columns: every name of the packets
+// shown, in the order first seen; standard input is read once all the same.
+TEST_F(DumpOutputTest, CsvRowsHasTheFieldsAsColumns) {
+    const std::vector<std::string> expected = {
+        "file,entry,FunctionNo,body,row,fund_account,client_name,note,price",
+        path + ",3,331101,body,1,10001,\xe5\xbc\xa0\xe4\xb8\x89,ok,",
+        path + ",3,331101,body,2,10003,ab,\\x1b[2J\\xc2\\x9b,",
+        path + ",4,1005,body,1,10003,,,12.5",
+    };
+    EXPECT_EQ(Lines(Run({"--format", "csv-rows", "--entries", "3-"}).out), expected);
+    const auto login = Lines(Run({"--format=csv-rows", "--entries", "0"}).out);
+    EXPECT_EQ(login,
+              (std::vector<std::string>{
+                  "file,entry,FunctionNo,body,row,fund_account,Fund_Password,password,pass,amount,QUERYPWD",
+                  path + ",0,331100,body,1,10001,******,4,visible,5,",
+                  path + ",0,331100,body,2,10002,******,0,\"x,y\",-7,",
+                  path + ",0,331100,otherBody,1,,,,,,******",
+              }));
 }
 
 TEST_F(DumpOutputTest, StatsPerFunctionInEveryFormat) {
     EXPECT_EQ(Run({"--stats", "--function", "33110?,1005,9999"}).out,
-              "function  packets  bytes  requests  responses  errors\n"
-              "1005            1    103         0          1       0\n"
-              "9999            1     59         1          0       0\n"
-              "331100          1    255         0          1       1\n"
-              "331101          1    124         1          0       0\n"
-              "total           4    541         2          2       1\n");
+              "FunctionNo  packets  bytes  requests  responses  errors\n"
+              "1005              1    103         0          1       0\n"
+              "9999              1     59         1          0       0\n"
+              "331100            1    255         0          1       1\n"
+              "331101            1    124         1          0       0\n"
+              "total             4    541         2          2       1\n");
     EXPECT_EQ(Run({"--stats", "--format", "csv", "--entries", "2-3"}).out,
-              "function,packets,bytes,requests,responses,errors\n"
+              "FunctionNo,packets,bytes,requests,responses,errors\n"
               "331101,1,124,1,0,0\n"
               ",1,3,0,0,1\n");
     EXPECT_EQ(
         Run({"--stats", "--format", "json", "--entries", "-2"}).out,
-        "{\"function\":9999,\"packets\":1,\"bytes\":59,\"requests\":1,\"responses\":0,\"errors\":0}\n"
-        "{\"function\":331100,\"packets\":1,\"bytes\":255,\"requests\":0,\"responses\":1,\"errors\":1}\n"
-        "{\"function\":null,\"packets\":1,\"bytes\":3,\"requests\":0,\"responses\":0,\"errors\":1}\n");
+        "{\"FunctionNo\":9999,\"packets\":1,\"bytes\":59,\"requests\":1,\"responses\":0,\"errors\":0}\n"
+        "{\"FunctionNo\":331100,\"packets\":1,\"bytes\":255,\"requests\":0,\"responses\":1,\"errors\":1}\n"
+        "{\"FunctionNo\":null,\"packets\":1,\"bytes\":3,\"requests\":0,\"responses\":0,\"errors\":1}\n");
 }
 
 TEST_F(DumpOutputTest, CsvHasFixedColumnsOnEveryLine) {
     const std::string at = path + ",3,332,124,331101,true,body,";
     EXPECT_EQ(Lines(Run({"--format", "csv", "--entries", "2-3"}).out),
               (std::vector<std::string>{
-                  "file,entry,offset,length,function,decoded,body,row,field,value",
+                  "file,entry,offset,length,FunctionNo,decoded,body,row,field,value",
                   path + ",2,324,3,,false,bytes,,leftOut,3 bytes left out: a packet that does not decode may "
                          "hold passwords; --show-secrets prints them",
                   at + "1,fund_account,10001",
@@ -229,7 +281,7 @@ TEST_F(DumpOutputTest, ControlCharactersAreEscapedInEveryFormat) {
         {"list", "n\\x9b=v\\x1b[31m\\xc2\\x9b\\x9b\\x7f"},
         {"csv", ",n\\x9b,v\\x1b[31m\\xc2\\x9b\\x9b\\x7f"},
         {"csv-header", "\\x1b]0;x\\x07\\xc2\\x85\\x9b"},
-        {"json", "[\"v\\u001b[31m\\u009b\\ufffd\\u007f\"]"},
+        {"json", ":\"v\\u001b[31m\\u009b\\ufffd\\u007f\"}]"},
     };
     for (const auto& c : cases) {
         const Result r = Run({"--format", c.format});

@@ -123,7 +123,7 @@ TEST(ParseArgsTest, OptionsFilesAndTheEndOfOptions) {
     EXPECT_EQ(p.options.filter.fields[0].name, "a");
     EXPECT_EQ(p.options.filter.fields[0].value, "b=c");
     EXPECT_EQ(p.options.filter.fields[1].value, "");
-    EXPECT_EQ(p.options.filter.grep, "-");
+    EXPECT_EQ(p.options.filter.greps, std::vector<std::string>{"-"});
     EXPECT_TRUE(p.options.filter.errors && p.options.count);
     EXPECT_EQ(p.options.files, (std::vector<std::string>{"x.dat", "-"}));
 
