@@ -1,10 +1,11 @@
 #include "logformat/Filter.h"
 
+#include "logformat/FilterScanner.h"
 #include "logformat/FilterTree.h"
 
 namespace logformat {
 
-std::string FilterError::Text() const { return message + " at column " + std::to_string(column); }
+std::string FilterError::Text() const { return JoinText({message, " at column ", std::to_string(column)}); }
 
 std::string FilterError::CaretLines(std::string_view expression) const {
     std::string line;
@@ -17,8 +18,10 @@ std::string FilterError::CaretLines(std::string_view expression) const {
         line += control && c != '\t' ? ' ' : c;
         if (starts && ++characters < column) caret += c == '\t' ? '\t' : ' ';
     }
-    return line + "\n" + caret + "^\n";
+    return JoinText({line, "\n", caret, "^\n"});
 }
+
+std::string LiteralFilterRegex(std::string_view text) { return RE2::QuoteMeta(text); }
 
 Filter::Filter(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
 

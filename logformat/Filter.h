@@ -82,6 +82,12 @@ struct FilterParse {
 // filter check for it first.
 FilterParse ParseFilter(std::string_view text);
 
+// For building expressions from other input (a command line's shorthands):
+// text as a quoted value of the language, and a regular expression that
+// matches text literally.
+std::string QuoteFilterText(std::string_view text);
+std::string LiteralFilterRegex(std::string_view text);
+
 // Limits that keep any input cheap to parse and evaluate.
 inline constexpr size_t kFilterMaxLength = 65536;  // bytes of expression
 inline constexpr size_t kFilterMaxDepth = 100;     // nested parentheses and nots

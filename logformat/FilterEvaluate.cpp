@@ -201,9 +201,22 @@ private:
             if (!EqualsIgnoreCase(body->FieldName(field), test.name)) continue;
             if (body->Masked(field) && !options_.showSecrets) continue;
             if (test.op == FilterOp::Present) return true;
-            for (size_t row = 0; row < body->RowCount(); ++row)
-                if (CompareCell(test, body->Cell(row, field, scratch_))) return true;
+            if (ColumnHas(*body, field, test)) return true;
         }
+        return false;
+    }
+
+    bool ColumnHas(const FilterBody& body, size_t field, const FilterTest& test) {
+        const size_t rows = body.RowCount();
+        // The commonest body test, a text equal to a value, in a loop of its own.
+        if (test.op == FilterOp::Eq && test.valueType == FilterValueType::Text) {
+            const std::string_view wanted = test.text;
+            for (size_t row = 0; row < rows; ++row)
+                if (body.Cell(row, field, scratch_) == wanted) return true;
+            return false;
+        }
+        for (size_t row = 0; row < rows; ++row)
+            if (CompareCell(test, body.Cell(row, field, scratch_))) return true;
         return false;
     }
 

@@ -31,7 +31,7 @@ bool IsOrdering(FilterOp op) {
     return op == FilterOp::Lt || op == FilterOp::Le || op == FilterOp::Gt || op == FilterOp::Ge;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return JoinText({"'", text, "'"}); }
 
 size_t ColumnOf(std::string_view text, size_t pos) {
     pos = std::min(pos, text.size());
@@ -71,12 +71,13 @@ private:
 Filter::Program Parser::Run() {
     if (text_.size() > kFilterMaxLength)
         scan_.Fail(kFilterMaxLength,
-                   "the filter is longer than " + std::to_string(kFilterMaxLength) + " bytes");
+                   JoinText({"the filter is longer than ", std::to_string(kFilterMaxLength), " bytes"}));
     FilterNode root = ParseOr(0, {});
     scan_.SkipBlanks();
     if (!scan_.AtEnd()) {
         if (scan_.Peek() == ')') scan_.Fail(scan_.Pos(), "')' has no matching '('");
-        scan_.Fail(scan_.Pos(), "expected 'and', 'or' or the end before " + Quoted(scan_.TokenHere()));
+        scan_.Fail(scan_.Pos(),
+                   JoinText({"expected 'and', 'or' or the end before ", Quoted(scan_.TokenHere())}));
     }
     return {std::move(root), needs_};
 }
@@ -130,15 +131,15 @@ FilterNode Parser::ParsePrimary(size_t depth, std::string_view after) {
     scan_.SkipBlanks();
     const size_t pos = scan_.Pos();
     if (scan_.AtEnd())
-        scan_.Fail(
-            pos, after.empty() ? "expected an expression" : "expected an expression after " + Quoted(after));
+        scan_.Fail(pos, after.empty() ? "expected an expression"
+                                      : JoinText({"expected an expression after ", Quoted(after)}));
     if (scan_.Take("(")) {
         CheckDepth(depth + 1, pos);
         FilterNode inner = ParseOr(depth + 1, "(");
         scan_.SkipBlanks();
         if (!scan_.Take(")"))
-            scan_.Fail(scan_.Pos(),
-                       "expected ')' to close the '(' at column " + std::to_string(ColumnOf(text_, pos)));
+            scan_.Fail(scan_.Pos(), JoinText({"expected ')' to close the '(' at column ",
+                                              std::to_string(ColumnOf(text_, pos))}));
         return inner;
     }
     FilterNode node;
@@ -164,25 +165,25 @@ FilterTest Parser::ParseSubject(size_t pos, std::string_view after) {
         EqualsIgnoreCase(name, "and") || EqualsIgnoreCase(name, "or");
     if (name.empty() || keyword) {
         const std::string what = "expected a field, a quoted text or '('";
-        scan_.Fail(pos, after.empty() ? what : what + " after " + Quoted(after));
+        scan_.Fail(pos, after.empty() ? what : JoinText({what, " after ", Quoted(after)}));
     }
     if (head.size() < name.size()) {
         constexpr std::pair<std::string_view, FilterScope> kScopes[] = {
             {"body", FilterScope::Main}, {"other", FilterScope::Other}, {"any", FilterScope::Any}};
         const auto scope = std::find_if(std::begin(kScopes), std::end(kScopes),
                                         [&](const auto& s) { return EqualsIgnoreCase(s.first, head); });
-        if (scope == std::end(kScopes)) scan_.Fail(pos, "unknown field " + Quoted(name));
+        if (scope == std::end(kScopes)) scan_.Fail(pos, JoinText({"unknown field ", Quoted(name)}));
         scan_.Rewind(pos + head.size() + 1);
         test.subject = FilterSubject::Body;
         test.scope = scope->second;
         test.name = scan_.TakeFieldName();
         if (test.name.empty())
-            scan_.Fail(scan_.Pos(), "expected a field name after " + Quoted(std::string(head) + "."));
-        ParseOperation(test, std::string(head) + "." + test.name);
+            scan_.Fail(scan_.Pos(), JoinText({"expected a field name after '", head, ".'"}));
+        ParseOperation(test, JoinText({head, ".", test.name}));
         return test;
     }
     const std::optional<FilterName> found = FindFilterName(name);
-    if (!found) scan_.Fail(pos, "unknown field " + Quoted(name));
+    if (!found) scan_.Fail(pos, JoinText({"unknown field ", Quoted(name)}));
     switch (found->word) {
         case FilterWord::Field:
             test.subject = FilterSubject::Field;
@@ -211,15 +212,15 @@ void Parser::ParseOperation(FilterTest& test, std::string_view subject) {
     if (found == std::end(kOperators)) {
         if (scan_.Peek() == '=') scan_.Fail(opPos, "'=' is not an operator; use '=='");
         if (test.subject == FilterSubject::Text)
-            scan_.Fail(opPos, Quoted(subject) + " takes 'contains' or 'matches'");
+            scan_.Fail(opPos, JoinText({Quoted(subject), " takes 'contains' or 'matches'"}));
         test.op = FilterOp::Present;
         return;
     }
     test.op = found->op;
     if (test.subject == FilterSubject::Request || test.subject == FilterSubject::Response)
-        scan_.Fail(opPos, Quoted(subject) + " stands alone; compare IsResponse for a value");
+        scan_.Fail(opPos, JoinText({Quoted(subject), " stands alone; compare IsResponse for a value"}));
     if (test.subject == FilterSubject::Text && test.op != FilterOp::Contains && test.op != FilterOp::Matches)
-        scan_.Fail(opPos, Quoted(subject) + " takes 'contains' or 'matches'");
+        scan_.Fail(opPos, JoinText({Quoted(subject), " takes 'contains' or 'matches'"}));
     if (test.op == FilterOp::In) {
         ParseSet(test, subject);
         return;
@@ -233,11 +234,11 @@ void Parser::ParseComparison(FilterTest& test, std::string_view subject, std::st
     const bool textField = test.subject == FilterSubject::Field && !numberField;
     const bool textOp = test.op == FilterOp::Contains || test.op == FilterOp::Matches;
     if (numberField && textOp)
-        scan_.Fail(opPos, Quoted(op) + " compares texts; " + std::string(subject) + " is a number");
+        scan_.Fail(opPos, JoinText({Quoted(op), " compares texts; ", subject, " is a number"}));
     if (textField && test.op == FilterOp::Pattern)
-        scan_.Fail(opPos, "'~' matches function-number patterns; " + std::string(subject) + " is a text");
+        scan_.Fail(opPos, JoinText({"'~' matches function-number patterns; ", subject, " is a text"}));
     if (textField && IsOrdering(test.op) && test.field != FilterField::Time)
-        scan_.Fail(opPos, Quoted(op) + " compares numbers; " + std::string(subject) + " is a text");
+        scan_.Fail(opPos, JoinText({Quoted(op), " compares numbers; ", subject, " is a text"}));
 
     const FilterLiteral value = scan_.TakeLiteral(op);
     // A number field takes a quoted number as the number; a body field
@@ -247,8 +248,8 @@ void Parser::ParseComparison(FilterTest& test, std::string_view subject, std::st
         (numberField || (test.subject == FilterSubject::Body && (IsOrdering(test.op) || !value.quoted)));
     if (asNumber) {
         if (!value.isNumber)
-            scan_.Fail(value.pos, "expected a number after " + Quoted(op) +
-                                      (numberField ? " (" + std::string(subject) + " is a number)" : ""));
+            scan_.Fail(value.pos, JoinText({"expected a number after ", Quoted(op), numberField ? " (" : "",
+                                            numberField ? subject : "", numberField ? " is a number)" : ""}));
         test.valueType = FilterValueType::Number;
         test.number = value.number;
         return;
@@ -271,8 +272,8 @@ void Parser::ParseSet(FilterTest& test, std::string_view subject) {
         scan_.SkipBlanks();
         if (scan_.Take(",")) continue;
         if (scan_.AtEnd())
-            scan_.Fail(scan_.Pos(),
-                       "expected '}' to close the '{' at column " + std::to_string(ColumnOf(text_, open)));
+            scan_.Fail(scan_.Pos(), JoinText({"expected '}' to close the '{' at column ",
+                                              std::to_string(ColumnOf(text_, open))}));
         if (scan_.Take("}")) break;
         test.set->members.push_back(ParseMember(test, subject));
     }
@@ -288,11 +289,12 @@ FilterSet::Member Parser::ParseMember(const FilterTest& test, std::string_view s
     FilterSet::Member member;
     if (scan_.Take("..")) {
         const FilterLiteral high = scan_.TakeLiteral("..");
-        if (textField) scan_.Fail(low.pos, "a range holds numbers; " + std::string(subject) + " is a text");
+        if (textField) scan_.Fail(low.pos, JoinText({"a range holds numbers; ", subject, " is a text"}));
         for (const FilterLiteral* end : {&low, &high})
             if (!end->isNumber) scan_.Fail(end->pos, "expected a number in the range");
         if (low.number > high.number)
-            scan_.Fail(low.pos, "the range " + low.text + ".." + high.text + " runs from high to low");
+            scan_.Fail(low.pos,
+                       JoinText({"the range ", low.text, "..", high.text, " runs from high to low"}));
         member.range = {low.number, high.number};
         return member;
     }
@@ -304,24 +306,27 @@ FilterSet::Member Parser::ParseMember(const FilterTest& test, std::string_view s
         return member;
     }
     if (!low.isNumber)
-        scan_.Fail(low.pos, "expected a number in the set (" + std::string(subject) + " is a number)");
+        scan_.Fail(low.pos, JoinText({"expected a number in the set (", subject, " is a number)"}));
     member.range = {low.number, low.number};
     return member;
 }
 
 void Parser::CompileRegex(FilterTest& test, const FilterLiteral& literal) {
     if (++regexes_ > kFilterMaxRegexes)
-        scan_.Fail(literal.pos, "more than " + std::to_string(kFilterMaxRegexes) + " regular expressions");
+        scan_.Fail(literal.pos,
+                   JoinText({"more than ", std::to_string(kFilterMaxRegexes), " regular expressions"}));
     RE2::Options options;
     options.set_max_mem(kFilterRegexMemory);
     options.set_log_errors(false);
     test.regex = std::make_unique<RE2>(literal.text, options);
-    if (!test.regex->ok()) scan_.Fail(literal.pos, "bad regular expression: " + test.regex->error());
+    if (!test.regex->ok())
+        scan_.Fail(literal.pos, JoinText({"bad regular expression: ", test.regex->error()}));
 }
 
 void Parser::CheckDepth(size_t depth, size_t pos) const {
     if (depth > kFilterMaxDepth)
-        scan_.Fail(pos, "the filter nests deeper than " + std::to_string(kFilterMaxDepth) + " levels");
+        scan_.Fail(pos,
+                   JoinText({"the filter nests deeper than ", std::to_string(kFilterMaxDepth), " levels"}));
 }
 
 // One node for a run of "and" or "or"; a parenthesised run of the same kind

@@ -156,6 +156,12 @@ void AppendNode(std::string& out, const FilterNode& node, int outer) {
 
 }  // namespace
 
+std::string QuoteFilterText(std::string_view text) {
+    std::string out;
+    AppendQuoted(out, text);
+    return out;
+}
+
 std::string PrintFilter(const FilterNode& root) {
     std::string out;
     AppendNode(out, root, kOr);

@@ -68,6 +68,12 @@ bool ConvertNumber(std::string_view text, double& number) {
 
 }  // namespace
 
+std::string JoinText(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (const std::string_view part : parts) out += part;
+    return out;
+}
+
 bool ReadFilterNumber(std::string_view text, double& number) {
     return !text.empty() && NumberLength(text) == text.size() && ConvertNumber(text, number);
 }
@@ -125,11 +131,11 @@ bool FilterScanner::TakeNumber(FilterLiteral& literal) {
     if (pos_ + length < text_.size() && IsWordChar(text_[pos_ + length])) {
         size_t end = pos_ + length;
         while (end < text_.size() && IsWordChar(text_[end])) ++end;
-        Fail(pos_, "'" + std::string(text_.substr(pos_, end - pos_)) + "' is not a number");
+        Fail(pos_, JoinText({"'", text_.substr(pos_, end - pos_), "' is not a number"}));
     }
     literal.text = std::string(text_.substr(pos_, length));
     if (!ConvertNumber(literal.text, literal.number))
-        Fail(pos_, "the number " + literal.text + " is out of range");
+        Fail(pos_, JoinText({"the number ", literal.text, " is out of range"}));
     literal.isNumber = true;
     pos_ += length;
     return true;
@@ -154,7 +160,7 @@ FilterLiteral FilterScanner::TakeLiteral(std::string_view after) {
             return literal;
         }
     }
-    Fail(pos_, "expected a value after '" + std::string(after) + "'");
+    Fail(pos_, JoinText({"expected a value after '", after, "'"}));
 }
 
 std::string_view FilterScanner::TokenHere() const {

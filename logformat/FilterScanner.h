@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -62,5 +63,9 @@ private:
 // A whole text that reads as a number of the language (decimal, with an
 // optional "-", fraction and exponent, or 0x hex).
 bool ReadFilterNumber(std::string_view text, double& number);
+
+// Pieces of a message, joined by appending: g++ 12 at -O3 warns falsely on
+// chains of +.
+std::string JoinText(std::initializer_list<std::string_view> parts);
 
 }  // namespace logformat

@@ -105,6 +105,12 @@ const std::vector<Goal>& Goals() {
         g.push_back(Share("  share: store (capacity 10,000)", "capture.hidden/10000", full));
         g.push_back(Pair(Kind::PairAtMost, "filter exact hit, 10,000 vs 10 patterns",
                          "filter.exact_hit_10000_vs_10", 3));
+        g.push_back(Pair(Kind::PairAtMost, "filter language fn == N vs the --function test",
+                         "filter.language_fn_vs_patterns", 1.2));
+        // Cells here cost nothing, so the evaluator's own steps weigh more
+        // than beside a real body decode.
+        g.push_back(Pair(Kind::PairAtMost, "filter language body field vs the --field loop (20 x 10)",
+                         "filter.language_body_vs_loop", 1.5));
         for (const char* f : {"1", "2"}) {
             const std::string body = Join({" (Biz", f, ", 100,000 x 10)"});
             g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord vs body decode", body}),

@@ -187,4 +187,18 @@ TEST(FilterMatchTest, PartialRecordsSettleOnlyWhatTheyKnow) {
     }
 }
 
+// Shorthands of a command line built as expressions: quoted, a value
+// compares as itself, and a literal pattern finds only itself.
+TEST(FilterMatchTest, BuiltExpressionsTakeTheirInputLiterally) {
+    const std::string odd = "a\"b\\c.*";
+    TableRecord record = Request();
+    record.Set(FilterField::ErrorInfo, odd);
+    EXPECT_TRUE(Parsed("ErrorInfo == " + logformat::QuoteFilterText(odd)).Matches(record));
+    const logformat::Filter search = Parsed(
+        "text matches " + logformat::QuoteFilterText("(?i)" + logformat::LiteralFilterRegex("GRP#1.")));
+    EXPECT_FALSE(search.Matches(record));
+    record.Printed({"x grp#1. y"});
+    EXPECT_TRUE(search.Matches(record));
+}
+
 }  // namespace
