@@ -1,11 +1,21 @@
 #include "cominfo/list/RecordList.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
+#include "cominfo/list/FilterView.h"
 #include "cominfo/list/Pairing.h"
 #include "cominfo/list/RowDecoder.h"
+#include "logformat/Filter.h"
 
 namespace recordlist {
+
+namespace {
+// One slice of a filter run on the event loop: the loop waits no longer
+// than this and one record's decode.
+constexpr std::chrono::microseconds kSlice{8000};
+}  // namespace
 
 // The facts and summaries of the rows asked for lately, by sequence
 // number: a view asks for each cell of a visible row many times.
@@ -37,39 +47,67 @@ private:
 
 class RecordList::Impl {
 public:
-    explicit Impl(RecordSource& from) : source(from), decoder(from) {}
+    explicit Impl(RecordSource& from) : source(from), decoder(from), view(from) {}
 
     RecordSource& source;
     RowDecoder decoder;
     Pairing pairing;
     FactsCache cache;
+    FilterView view;
     bool sourceGone = false;
     // Between Trimming and Trimmed.
     int32_t rowsBeforeTrim = 0;
     bool pairAgain = false;
 
+    // The filter applied, the sequence numbers of the records it shows, in
+    // order, and while it runs over the stored records, the next to test.
+    std::optional<logformat::Filter> filter;
+    std::deque<int64_t> shown;
+    bool running = false;
+    int64_t scanNext = 0;
+    QTimer timer;
+
     int64_t SeqOf(int32_t index) const { return pairing.FirstSeq() + index; }
     int32_t IndexOf(int64_t seq) const { return static_cast<int32_t>(seq - pairing.FirstSeq()); }
     int32_t Count() const { return static_cast<int32_t>(pairing.EndSeq() - pairing.FirstSeq()); }
     bool InRange(int32_t index) const { return index >= 0 && index < Count(); }
+    bool NeedsListFacts() const { return filter && filter->Needs().list; }
+    // The row of seq among the shown, or where it would go.
+    int32_t ShownPosition(int64_t seq) const {
+        return static_cast<int32_t>(std::lower_bound(shown.begin(), shown.end(), seq) - shown.begin());
+    }
 };
 
 RecordList::RecordList(RecordSource& source) : source_(source), impl_(std::make_unique<Impl>(source)) {
     impl_->pairing.Reset(source_.FirstSeq());
     const int32_t count = source_.Count();
     for (int32_t i = 0; i < count; ++i) impl_->pairing.Add(impl_->decoder.PairFactsAt(i));
+    impl_->timer.setInterval(0);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { RunFilterSlice(kSlice); });
     source_.Listen(this);
 }
 
 RecordList::~RecordList() {
+    impl_->timer.stop();
     if (!impl_->sourceGone) source_.Listen(nullptr);
 }
 
-int32_t RecordList::RowCount() const { return impl_->Count(); }
+int32_t RecordList::RowCount() const {
+    return impl_->filter ? static_cast<int32_t>(impl_->shown.size()) : impl_->Count();
+}
 
-int32_t RecordList::IndexOfRow(int32_t row) const { return impl_->InRange(row) ? row : -1; }
+int32_t RecordList::IndexOfRow(int32_t row) const {
+    if (row < 0 || row >= RowCount()) return -1;
+    return impl_->filter ? impl_->IndexOf(impl_->shown[static_cast<size_t>(row)]) : row;
+}
 
-int32_t RecordList::RowOfIndex(int32_t index) const { return impl_->InRange(index) ? index : -1; }
+int32_t RecordList::RowOfIndex(int32_t index) const {
+    if (!impl_->InRange(index)) return -1;
+    if (!impl_->filter) return index;
+    const int64_t seq = impl_->SeqOf(index);
+    const int32_t row = impl_->ShownPosition(seq);
+    return row < RowCount() && impl_->shown[static_cast<size_t>(row)] == seq ? row : -1;
+}
 
 int64_t RecordList::SeqAt(int32_t index) const { return impl_->InRange(index) ? impl_->SeqOf(index) : -1; }
 
@@ -123,14 +161,13 @@ bool RecordList::Marked(int32_t index) const {
 void RecordList::SetMarked(int32_t index, bool marked) {
     if (!impl_->InRange(index) || Marked(index) == marked) return;
     impl_->pairing.SetMarked(impl_->SeqOf(index), marked);
-    const int32_t row = RowOfIndex(index);
-    if (observer_ && row >= 0) observer_->RowsChanged(row, row);
+    ListFactsChanged(index);
 }
 
 int32_t RecordList::NextMarked(int32_t index) const {
     const int32_t count = impl_->Count();
     for (int32_t step = 1; step <= count; ++step) {
-        const int32_t at = static_cast<int32_t>((static_cast<int64_t>(index) + step) % count);
+        const auto at = static_cast<int32_t>((static_cast<int64_t>(index) + step) % count);
         if (at >= 0 && Marked(at)) return at;
     }
     return -1;
@@ -146,27 +183,116 @@ int32_t RecordList::PreviousMarked(int32_t index) const {
     return -1;
 }
 
+bool RecordList::Matches(int32_t index, bool headerHeld, bool headerOk) {
+    Impl& impl = *impl_;
+    impl.view.Point({index, TimeAt(index), Pair(index), Marked(index)}, headerHeld, headerOk);
+    try {
+        return impl.filter->Matches(impl.view);
+    } catch (...) {
+        // An unpacker that throws leaves the record out.
+        return false;
+    }
+}
+
+// A record's pair or mark changed: a filter that reads them tests it again
+// and takes it in or lets it go; otherwise its row only changed.
+void RecordList::ListFactsChanged(int32_t index) {
+    Impl& impl = *impl_;
+    const int32_t row = RowOfIndex(index);
+    if (!impl.NeedsListFacts() || (impl.running && impl.SeqOf(index) >= impl.scanNext)) {
+        if (observer_ && row >= 0) observer_->RowsChanged(row, row);
+        return;
+    }
+    const bool matches = Matches(index, false, false);
+    if (matches == (row >= 0)) {
+        if (observer_ && row >= 0) observer_->RowsChanged(row, row);
+        return;
+    }
+    const int64_t seq = impl.SeqOf(index);
+    const int32_t at = impl.ShownPosition(seq);
+    if (matches) {
+        impl.shown.insert(impl.shown.begin() + at, seq);
+        if (observer_) observer_->RowsInserted(at, 1);
+    } else {
+        impl.shown.erase(impl.shown.begin() + at);
+        if (observer_) observer_->RowsRemoved(at, 1);
+    }
+}
+
+void RecordList::StartFilter(logformat::Filter filter) {
+    Impl& impl = *impl_;
+    impl.filter = std::move(filter);
+    impl.shown.clear();
+    impl.scanNext = impl.pairing.FirstSeq();
+    impl.running = true;
+    if (observer_) observer_->RowsReset();
+    if (observer_) observer_->FilterProgress(0, impl.Count());
+    impl.timer.start();
+}
+
+void RecordList::DropFilter() {
+    Impl& impl = *impl_;
+    impl.timer.stop();
+    impl.filter.reset();
+    impl.shown.clear();
+    impl.running = false;
+    filterText_.clear();
+}
+
 FilterOutcome RecordList::ApplyFilter(const std::string& text) {
     FilterOutcome outcome;
-    if (text.find_first_not_of(" \t") == std::string::npos) {
-        filterText_.clear();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const bool wasRunning = impl_->running;
+        DropFilter();
         if (observer_) observer_->RowsReset();
+        if (observer_ && wasRunning) observer_->FilterFinished(true);
         return outcome;
     }
-    // The filter language is not wired in yet: every text is refused.
-    outcome.ok = false;
-    outcome.message = "filters are not available yet";
-    outcome.column = 1;
+    logformat::FilterParse parse = logformat::ParseFilter(text);
+    if (!parse.filter) {
+        outcome.ok = false;
+        outcome.message = parse.error.message;
+        outcome.column = static_cast<int32_t>(parse.error.column);
+        return outcome;
+    }
+    filterText_ = text;
+    StartFilter(std::move(*parse.filter));
     return outcome;
 }
 
-void RecordList::CancelFilter() {}
+void RecordList::CancelFilter() {
+    if (!impl_->running) return;
+    DropFilter();
+    if (observer_) observer_->RowsReset();
+    if (observer_) observer_->FilterFinished(true);
+}
 
-bool RecordList::FilterRunning() const { return false; }
+bool RecordList::FilterRunning() const { return impl_->running; }
 
-bool RecordList::RunFilterSlice(std::chrono::microseconds /*budget*/) { return true; }
+bool RecordList::RunFilterSlice(std::chrono::microseconds budget) {
+    Impl& impl = *impl_;
+    if (!impl.running || impl.sourceGone) return true;
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    const auto firstNew = static_cast<int32_t>(impl.shown.size());
+    int32_t tested = 0;
+    while (impl.scanNext < impl.pairing.EndSeq()) {
+        const int32_t index = impl.IndexOf(impl.scanNext);
+        if (Matches(index, false, false)) impl.shown.push_back(impl.scanNext);
+        ++impl.scanNext;
+        if (++tested % 16 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+    }
+    const auto found = static_cast<int32_t>(impl.shown.size()) - firstNew;
+    if (observer_ && found > 0) observer_->RowsInserted(firstNew, found);
+    const int64_t done = impl.scanNext - impl.pairing.FirstSeq();
+    if (observer_) observer_->FilterProgress(done, impl.Count());
+    if (impl.scanNext < impl.pairing.EndSeq()) return false;
+    impl.running = false;
+    impl.timer.stop();
+    if (observer_) observer_->FilterFinished(false);
+    return true;
+}
 
-void RecordList::Appended(bool headerHeld, bool headerOk) {
+void RecordList::DropEvicted() {
     Impl& impl = *impl_;
     const int64_t first = source_.FirstSeq();
     int32_t evicted = 0;
@@ -175,26 +301,45 @@ void RecordList::Appended(bool headerHeld, bool headerOk) {
         ++evicted;
     }
     if (impl.Count() == 0) impl.pairing.Reset(first);
-    if (observer_ && evicted > 0) observer_->RowsRemoved(0, evicted);
-    const int32_t count = source_.Count();
-    const int32_t before = impl.Count();
-    for (int32_t i = before; i < count; ++i) {
-        const bool held = headerHeld && i == count - 1;
-        const PairFacts facts = held ? impl.decoder.HeldPairFacts(headerOk) : impl.decoder.PairFactsAt(i);
-        const int64_t answered = impl.pairing.Add(facts);
-        if (observer_ && answered >= 0) {
-            const int32_t row = RowOfIndex(impl.IndexOf(answered));
-            if (row >= 0) observer_->RowsChanged(row, row);
-        }
+    if (!impl.filter) {
+        if (observer_ && evicted > 0) observer_->RowsRemoved(0, evicted);
+        return;
     }
-    if (observer_ && count > before) observer_->RowsInserted(before, count - before);
+    impl.scanNext = std::max(impl.scanNext, impl.pairing.FirstSeq());
+    int32_t gone = 0;
+    while (!impl.shown.empty() && impl.shown.front() < impl.pairing.FirstSeq()) {
+        impl.shown.pop_front();
+        ++gone;
+    }
+    if (observer_ && gone > 0) observer_->RowsRemoved(0, gone);
+}
+
+void RecordList::Appended(bool headerHeld, bool headerOk) {
+    Impl& impl = *impl_;
+    DropEvicted();
+    const int32_t count = source_.Count();
+    for (int32_t index = impl.Count(); index < count; ++index) {
+        // The newest record's header is in the unpacker, by capture's
+        // unpack or by this one: pairing and filter read it from there.
+        const bool newest = index == count - 1;
+        bool ok = headerOk;
+        if (!newest || !headerHeld) ok = impl.decoder.UnpackHeader(index);
+        const int64_t answered = impl.pairing.Add(impl.decoder.HeldPairFacts(ok));
+        if (!impl.filter) {
+            if (observer_) observer_->RowsInserted(index, 1);
+        } else if (!impl.running && Matches(index, true, ok)) {
+            impl.shown.push_back(impl.SeqOf(index));
+            if (observer_) observer_->RowsInserted(RowCount() - 1, 1);
+        }
+        if (answered >= 0) ListFactsChanged(impl.IndexOf(answered));
+    }
 }
 
 // Undone newest first while the records can still be read, or, when more
 // go than stay, paired again from the kept ones once they are gone.
 void RecordList::Trimming(int32_t keep) {
     Impl& impl = *impl_;
-    impl.rowsBeforeTrim = impl.Count();
+    impl.rowsBeforeTrim = RowCount();
     if (keep >= impl.Count()) return;
     impl.cache.Clear();
     impl.pairAgain = impl.Count() - keep > keep;
@@ -205,18 +350,30 @@ void RecordList::Trimming(int32_t keep) {
 void RecordList::Trimmed() {
     Impl& impl = *impl_;
     const int32_t count = source_.Count();
-    const int32_t before = impl.rowsBeforeTrim;
-    if (impl.pairAgain) {
+    if (impl.pairAgain || impl.Count() > count) {
         impl.pairAgain = false;
         impl.pairing.Reset(source_.FirstSeq());
         for (int32_t i = 0; i < count; ++i) impl.pairing.Add(impl.decoder.PairFactsAt(i));
     }
-    if (observer_ && before > count) observer_->RowsRemoved(count, before - count);
+    if (impl.NeedsListFacts()) {
+        // Requests whose answers went wait again: a filter on them starts over.
+        StartFilter(*impl.filter);
+        return;
+    }
+    const int32_t before = impl.rowsBeforeTrim;
+    if (impl.filter) {
+        impl.scanNext = std::min(impl.scanNext, impl.pairing.EndSeq());
+        while (!impl.shown.empty() && impl.shown.back() >= impl.pairing.EndSeq()) impl.shown.pop_back();
+    }
+    if (observer_ && before > RowCount()) observer_->RowsRemoved(RowCount(), before - RowCount());
 }
 
 void RecordList::Cleared() {
-    impl_->pairing.Reset(source_.FirstSeq());
-    impl_->cache.Clear();
+    Impl& impl = *impl_;
+    impl.pairing.Reset(source_.FirstSeq());
+    impl.cache.Clear();
+    impl.shown.clear();
+    impl.scanNext = impl.pairing.FirstSeq();
     if (observer_) observer_->RowsReset();
 }
 
@@ -226,6 +383,8 @@ void RecordList::CurrentChanged(int32_t index) {
 
 void RecordList::SourceDestroyed() {
     impl_->sourceGone = true;
+    impl_->timer.stop();
+    impl_->running = false;
     if (observer_) observer_->SourceDestroyed();
 }
 

@@ -20,16 +20,19 @@
 
 #include "cominfo/list/RecordSource.h"
 #include "cominfo/list/RowFacts.h"
+#include "logformat/Filter.h"
 
 namespace recordlist {
 
 class RowsObserver {
 public:
     virtual ~RowsObserver() = default;
-    // Shown rows [first, first + count) are new, at the end.
+    // Shown rows [first, first + count) are new: at the end as records
+    // arrive, anywhere when a filter on answered or marked takes a row in.
     virtual void RowsInserted(int32_t first, int32_t count) = 0;
     // Shown rows [first, first + count) are gone: at the front when the
-    // store evicts, at the back when it is trimmed.
+    // store evicts, at the back when it is trimmed, anywhere when a filter
+    // on answered or marked lets a row go.
     virtual void RowsRemoved(int32_t first, int32_t count) = 0;
     // Every row may have changed: the store was emptied, a filter applied.
     virtual void RowsReset() = 0;
@@ -97,6 +100,12 @@ public:
 
 private:
     class Impl;
+    // The filter's answer for the record at index; headerHeld as for FilterView.
+    bool Matches(int32_t index, bool headerHeld, bool headerOk);
+    void ListFactsChanged(int32_t index);
+    void StartFilter(logformat::Filter filter);
+    void DropFilter();
+    void DropEvicted();
     RecordSource& source_;
     RowsObserver* observer_ = nullptr;
     std::string filterText_;

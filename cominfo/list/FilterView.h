@@ -1,0 +1,86 @@
+// One stored record as the filter language reads it: header fields through
+// the header unpacker, body fields through the body unpackers (by first
+// byte), and the list's own time, latency, answered and marked. The header
+// is unpacked only when the expression asks for it, a body column only when
+// a test names it. Masked fields never match: their cells are never read.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cominfo/list/RecordSource.h"
+#include "cominfo/list/RowFacts.h"
+#include "logformat/FilterRecord.h"
+
+namespace recordlist {
+
+// The list facts of a record, known to the engine without decoding.
+struct ListFacts {
+    int32_t index = 0;
+    int64_t timeUs = 0;
+    PairInfo pair;
+    bool marked = false;
+};
+
+class FilterView final : public logformat::FilterRecord {
+public:
+    explicit FilterView(RecordSource& source) : source_(source) {}
+
+    // The record to answer for from now on. headerHeld: the header unpacker
+    // holds it already (capture has just unpacked it), with answer headerOk.
+    void Point(const ListFacts& facts, bool headerHeld = false, bool headerOk = false);
+
+    logformat::FilterValue Field(logformat::FilterField field, std::string& scratch) const override;
+    const logformat::FilterBody* Body(logformat::FilterBodyKind kind) const override;
+    bool SearchPrintedText(const logformat::FilterTextTest& test) const override;
+
+private:
+    // A body as a table, read from its unpacker row by row as the
+    // evaluator walks a column; kept from one record to the next.
+    class Table final : public logformat::FilterBody {
+    public:
+        // Opens the body; false when it has no table to give.
+        bool Open(IBizUnpacker& unpacker, const uint8_t* data, int32_t length, const Table** holder);
+        // The file-data layout: one field, FileSize, holding the length.
+        void OpenFileSize(int32_t length);
+        size_t FieldCount() const override { return names_.size(); }
+        std::string_view FieldName(size_t field) const override { return names_[field]; }
+        bool Masked(size_t field) const override { return masked_[field] != 0; }
+        size_t RowCount() const override { return rows_; }
+        std::string_view Cell(size_t row, size_t field, std::string& scratch) const override;
+
+    private:
+        // Puts the unpacker on row: on from where it is, or from the first.
+        bool Seek(size_t row) const;
+
+        IBizUnpacker* unpacker_ = nullptr;
+        const uint8_t* data_ = nullptr;
+        int32_t length_ = 0;
+        // Which table the shared unpacker holds open.
+        const Table** holder_ = nullptr;
+        std::vector<std::string> names_;
+        std::vector<uint8_t> masked_;
+        size_t rows_ = 0;
+        std::string fileSize_;
+        mutable size_t row_ = 0;
+    };
+
+    // True when the header unpacker holds the record and it decoded.
+    bool Header() const;
+    const Table* MainBody() const;
+    const Table* OtherBody() const;
+    IBizUnpacker* BodyUnpacker(uint8_t firstByte) const;
+
+    RecordSource& source_;
+    ListFacts facts_;
+    mutable bool unpacked_ = false;
+    mutable bool decoded_ = false;
+    mutable bool mainAsked_ = false, otherAsked_ = false;
+    mutable bool hasMain_ = false, hasOther_ = false;
+    mutable Table main_, other_;
+    mutable const Table* holder_ = nullptr;
+};
+
+}  // namespace recordlist
