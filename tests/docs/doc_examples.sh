@@ -10,14 +10,18 @@
 # program needs one. It must exit 0. The lines after it, up to the next
 # example or the end of the block, are its output as shown: each must
 # appear in what it prints, in that order; "..." stands for lines left out.
-# Blocks without "$ " lines are synopses and are not run.
+# Blocks without "$ " lines are synopses and are not run. The examples of a
+# page run one after the other in one shell, as a reader types them, so a
+# variable set by one is there for the next; mktemp makes its folders in
+# the runner's own scratch (TMPDIR). README.md's examples must leave
+# nothing in the checkout.
 #   doc_examples.sh SOURCE_DIR BIN_DIR
 set -uo pipefail
 source=$(cd "$1" && pwd) bin=$(cd "$2" && pwd)
 
 tmp=$(mktemp -d /tmp/commlog-docs.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/work/build/demo" "$tmp/work/build/release" "$tmp/runtime" "$tmp/config"
+mkdir -p "$tmp/work/build/demo" "$tmp/work/build/release" "$tmp/runtime" "$tmp/config" "$tmp/scratch"
 chmod 700 "$tmp/runtime"
 cp -r "$source/examples" "$tmp/work/examples"
 ln -s "$bin" "$tmp/work/build/demo/bin"
@@ -25,24 +29,47 @@ ln -s "$bin" "$tmp/work/build/release/bin"
 
 failures=0 examples=0
 
-# check PAGE LINE COMMAND EXPECTED...: runs one example.
-check() {
-  local page=$1 line=$2 command=$3
-  shift 3
-  local status=0
-  examples=$((examples + 1))
+# files: what the checkout copy holds, one path a line.
+files() { (cd "$tmp/work" && find . | sort); }
+
+# run_page NAME: runs the examples collected in $tmp/page in one shell.
+run_page() {
+  local name=$1 n before
+  : >"$tmp/page/all.sh"
+  for ((n = 1; n <= count; n++)); do
+    printf 'source %q >%q 2>%q </dev/null; echo $? >%q\n' "$tmp/page/$n.sh" "$tmp/page/$n.out" \
+      "$tmp/page/$n.err" "$tmp/page/$n.status" >>"$tmp/page/all.sh"
+  done
+  before=$(files)
   (cd "$tmp/work" &&
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$bin:$PATH" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$bin:$PATH" TMPDIR="$tmp/scratch" \
       XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/runtime" \
-      timeout 120 bash -o pipefail -c "$command") >"$tmp/out" 2>"$tmp/err" || status=$?
-  local why=""
-  if ((status != 0)); then
+      timeout 240 bash -o pipefail "$tmp/page/all.sh") </dev/null >/dev/null 2>&1
+  for ((n = 1; n <= count; n++)); do check "$name" "$n"; done
+  if [[ $name == README.md ]]; then
+    local left
+    left=$(comm -13 <(echo "$before") <(files))
+    if [[ -n $left ]]; then
+      failures=$((failures + 1))
+      echo "FAIL: $name: its examples leave in the checkout: $left"
+    fi
+  fi
+}
+
+# check PAGE N: compares example N of the page with what it did.
+check() {
+  local page=$1 n=$2 line command status why=""
+  line=$(cat "$tmp/page/$n.line") command=$(cat "$tmp/page/$n.sh")
+  examples=$((examples + 1))
+  if [[ ! -f $tmp/page/$n.status ]]; then
+    why="it did not run (an example before it ended the shell, or the page took too long)"
+  elif status=$(cat "$tmp/page/$n.status") && ((status != 0)); then
     why="exit status $status"
   else
     # Each shown line in order; "..." lines skip.
     local position=0 expected
-    mapfile -t actual < <(sed 's/[[:space:]]*$//' "$tmp/out")
-    for expected in "$@"; do
+    mapfile -t actual < <(sed 's/[[:space:]]*$//' "$tmp/page/$n.out")
+    while IFS= read -r expected; do
       expected=$(sed 's/[[:space:]]*$//' <<<"$expected")
       [[ -z $expected || $expected =~ ^[[:space:]]*\.\.\.$ ]] && continue
       while ((position < ${#actual[@]})) && [[ ${actual[position]} != "$expected" ]]; do
@@ -53,45 +80,46 @@ check() {
         break
       fi
       position=$((position + 1))
-    done
+    done <"$tmp/page/$n.expected"
   fi
   if [[ -n $why ]]; then
     failures=$((failures + 1))
     echo "FAIL: $page:$line: \$ $command"
     echo "  $why"
-    sed 's/^/  stdout: /' "$tmp/out" | head -n 40
-    sed 's/^/  stderr: /' "$tmp/err" | head -n 20
+    [[ -f $tmp/page/$n.out ]] && sed 's/^/  stdout: /' "$tmp/page/$n.out" | head -n 40
+    [[ -f $tmp/page/$n.err ]] && sed 's/^/  stderr: /' "$tmp/page/$n.err" | head -n 20
   fi
 }
 
 for page in "$source"/README.md "$source"/docs/*.md; do
   name=${page#"$source"/}
-  in_block=0 indent="" command="" command_line=0 continued=0 expected=() number=0
-  flush() {
-    [[ -n $command ]] && check "$name" "$command_line" "$command" "${expected[@]}"
-    command="" expected=()
-  }
+  rm -rf "$tmp/page"
+  mkdir "$tmp/page"
+  in_block=0 indent="" continued=0 number=0 count=0 open=0
   while IFS= read -r text || [[ -n $text ]]; do
     number=$((number + 1))
     if [[ $text =~ ^([[:space:]]*)\`\`\` ]]; then
-      flush
       if ((in_block)); then in_block=0; else in_block=1 indent=${BASH_REMATCH[1]}; fi
+      continued=0 open=0
       continue
     fi
     ((in_block)) || continue
     text=${text#"$indent"}
     if ((continued)); then
-      command+=$'\n'$text
+      printf '%s\n' "$text" >>"$tmp/page/$count.sh"
       [[ $text == *\\ ]] || continued=0
     elif [[ $text == '$ '* ]]; then
-      flush
-      command=${text#'$ '} command_line=$number
+      count=$((count + 1))
+      printf '%s\n' "${text#'$ '}" >"$tmp/page/$count.sh"
+      echo "$number" >"$tmp/page/$count.line"
+      : >"$tmp/page/$count.expected"
+      open=$count
       [[ $text == *\\ ]] && continued=1
-    elif [[ -n $command ]]; then
-      expected+=("$text")
+    elif ((open)); then
+      printf '%s\n' "$text" >>"$tmp/page/$open.expected"
     fi
   done <"$page"
-  flush
+  ((count > 0)) && run_page "$name"
 done
 
 ((examples > 0)) || { echo "FAIL: no examples found in $source"; exit 1; }
