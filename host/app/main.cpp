@@ -38,9 +38,9 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const
                          display.isEmpty() ? "" : " ", display.constData(), kHeadless);
         std::_Exit(kExitUsage);
     }
-    if (!held) return;
-    std::string line = context.category && *context.category ? std::string(context.category) + ": " : "";
-    held->push_back(line + text.toStdString());
+    // As Qt's own handler writes it: a category's name only when it is not
+    // the default one.
+    if (held) held->push_back(qFormatLogMessage(type, context, text).toStdString());
 }
 
 }  // namespace
