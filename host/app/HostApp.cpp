@@ -22,12 +22,6 @@ constexpr int kExitFailure = 2;
 
 std::string ProgramDir() { return QCoreApplication::applicationDirPath().toStdString(); }
 
-// Beside the program, by the soname of the contract the host is built for:
-// the build tree and the installed private directory hold it so.
-std::string DefaultModulePath() {
-    return ProgramDir() + "/libcominfo.so." + std::to_string(COMMLOG_CONTRACT_VERSION);
-}
-
 void Say(const std::string& text) { std::fprintf(stderr, "commlog-host: %s\n", text.c_str()); }
 
 }  // namespace
@@ -59,7 +53,8 @@ int HostApp::Run() {
 
 bool HostApp::Start(std::string& error) {
     if (!LoadIni(error)) return false;
-    const std::string modulePath = options_.modulePath.empty() ? DefaultModulePath() : options_.modulePath;
+    const std::string modulePath =
+        options_.modulePath.empty() ? ProgramDir() + "/" + DefaultModuleName() : options_.modulePath;
     if (!module_.Load(modulePath, error)) return false;
 
     services_ = std::make_unique<HostServices>(ini_ ? &*ini_ : nullptr, ProgramDir() + "/lang");

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "X7SDK.h"
 #include "host/feeds/DemoFeed.h"
 #include "host/feeds/FeedSpec.h"
 #include "host/services/Translator.h"
@@ -170,7 +171,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (IsNetTap(arg)) continue;  // the module reads it from the process command line
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             o.help = true;
             continue;
         }
@@ -207,6 +208,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return o;
 }
 
+std::string DefaultModuleName() { return "libcominfo.so." + std::to_string(COMMLOG_CONTRACT_VERSION); }
+
 std::string UsageText() {
     return R"(Usage: commlog-host [-NetTap] [OPTION]...
 The reference host of the communication-log plug-in libcominfo.so.
@@ -214,8 +217,11 @@ The reference host of the communication-log plug-in libcominfo.so.
   -NetTap              unlocks the log window (read by the plug-in itself)
   --config FILE        the host INI file ([Config] values, [SysIniConfig]
                        banner texts); default commlog-host.ini beside the
-                       program, when there
-  --module PATH        the plug-in; default libcominfo.so.1 beside the program
+                       program, when there, which an install links to
+                       /etc/commlog/commlog-host.ini. FILE replaces that
+                       file entirely: none of its settings are read
+  --module PATH        the plug-in; default )" +
+           DefaultModuleName() + R"( beside the program
   --feed SPEC          where packets come from:
                          demo               seeded desk traffic (default)
                          replay:FILE        the packets of a dump file
@@ -259,7 +265,7 @@ The reference host of the communication-log plug-in libcominfo.so.
   --screenshot FILE.png
                        after the actions, write a picture of the log window
   --exit               quit after the actions and outputs
-  --help               this text
+  -h, --help           this text
   --version            the version, then exit
 
 Exit status: 0 when everything ran, 2 for a bad option, a missing plug-in or

@@ -16,7 +16,7 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string configPath;  // empty: commlog-host.ini beside the program, if there
-    std::string modulePath;  // empty: libcominfo.so.<contract> beside the program
+    std::string modulePath;  // empty: DefaultModuleName() beside the program
     FeedSettings feed;
     CommChannel::Limits queue;
     int32_t capacity = 1000;
@@ -32,6 +32,10 @@ struct Options {
 // args without the program name. On a bad option or value: nullopt and a
 // message naming it.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The plug-in's file name, the soname of the contract the host is built
+// for: the build tree and the installed private directory hold it so.
+std::string DefaultModuleName();
 
 // The --help text.
 std::string UsageText();

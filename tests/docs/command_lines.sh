@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The programs keep the conventions of a command-line tool, and their
-# manual pages name every option their --help names.
+# manual pages name every option their --help names and agree with it on
+# the plug-in commlog-host loads by default.
 #   command_lines.sh BIN_DIR MAN_DIR VERSION
 set -uo pipefail
 bin=$1 man=$2 version=$3
@@ -30,6 +31,9 @@ for program in commlog-host commlog-dump; do
   for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "man $program does not describe $option"
   done
+  cp "$tmp/out" "$tmp/help"
+  run "$bin/$program" -h
+  ((status == 0)) && cmp -s "$tmp/out" "$tmp/help" || fail "$program -h exits $status or differs from --help"
 
   run "$bin/$program" --version
   ((status == 0)) && [[ $(cat "$tmp/out") == "$program $version" && ! -s $tmp/err ]] ||
@@ -39,6 +43,18 @@ for program in commlog-host commlog-dump; do
   ((status == 2)) || fail "$program --no-such-option exits $status, not 2"
   [[ ! -s $tmp/out && -s $tmp/err ]] || fail "$program --no-such-option does not say why on stderr alone"
 done
+
+module=$("$bin/commlog-host" --help | sed -n 's/^ *--module PATH .*default \([^ ]*\) beside the program$/\1/p')
+[[ $module == libcominfo.so.[0-9]* ]] || fail "commlog-host --help names no default --module: '$module'"
+MANWIDTH=200 man -l -P cat "$man/commlog-host.1" 2>/dev/null | grep -qF "Default: $module beside the program" ||
+  fail "man commlog-host does not give $module as the default --module"
+
+# Qt's own warnings come as Qt writes them, without the name of the default
+# category in front (a runtime folder open to others makes Qt warn).
+mkdir -m 755 "$tmp/open-runtime"
+run env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$tmp/open-runtime" "$bin/commlog-host" -NetTap --exit
+((status == 0)) && grep -q "^QStandardPaths: wrong permissions on runtime directory" "$tmp/err" &&
+  ! grep -q "^default: " "$tmp/err" || fail "commlog-host's Qt warnings read: $(cat "$tmp/err")"
 
 # Without a display commlog-host says so in one line, naming the way to
 # run headless, and exits 2; so too with a display it cannot open or a

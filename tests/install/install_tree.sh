@@ -25,6 +25,8 @@ for f in bin/commlog-dump "$libdir"/commlog/commlog-host "$libdir"/commlog/libco
          share/doc/commlog/sdk/examples/minimal-host/main.cpp; do
   [[ -e $prefix/$f ]] || fail "the install lacks $f"
 done
+module=$("$prefix/bin/commlog-host" --help | sed -n 's/^ *--module PATH .*default \([^ ]*\) beside the program$/\1/p')
+[[ -n $module && -f $private/$module ]] || fail "the default --module '$module' is not in $private"
 [[ ! -e $prefix/lib/libcominfo.so && ! -e $private/libcominfo.so ]] ||
   fail "a libcominfo.so link was installed: the plug-in is loaded by path, not linked"
 
