@@ -8,6 +8,7 @@
 #   lib/<arch>/cmake/CommLog/ the CMake package (and cmake/cominfo/, its earlier name)
 #   lib/<arch>/pkgconfig/     commlog.pc (and cominfo.pc)
 #   share/man/man1/           commlog-host.1, commlog-dump.1
+#   share/commlog-tools/      the sample dump of commlog-dump's manual page
 #   share/doc/commlog/        the user documentation; sdk/ the host developer's part
 #
 # The host finds its language files and settings, and the plug-in finds
@@ -102,6 +103,13 @@ foreach(module commlog cominfo)
 set(COMMLOG_PC_FILE \"${CMAKE_INSTALL_LIBDIR}/pkgconfig/${module}.pc\")
 include(\"${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake\")")
 endforeach()
+
+# The sample dump, also where commlog-dump's manual page finds it when the
+# tools are installed alone; outside the documentation, which minimal
+# systems leave out.
+set(COMMLOG_TOOLS_DATADIR ${CMAKE_INSTALL_DATADIR}/commlog-tools)
+set(COMMLOG_TOOLS_SAMPLE ${CMAKE_INSTALL_FULL_DATADIR}/commlog-tools/sample.dat)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/sample.dat DESTINATION ${COMMLOG_TOOLS_DATADIR})
 
 # Manual pages, made from the scdoc sources beside each program.
 find_program(COMMLOG_SCDOC scdoc REQUIRED)

@@ -72,6 +72,16 @@ quietly "$tmp/build.log" cmake --build "$tmp/example"
 quietly "$tmp/example.log" "$tmp/example/minimal-host" -NetTap
 grep -qF "$private/libcominfo.so.1" "$tmp/example/build.ninja" || fail "minimal-host was not given the packaged plug-in"
 
+# commlog-tools alone holds every dump its manual page's examples name.
+tools=$tmp/tools-root
+dpkg-deb -x "$(deb commlog-tools)" "$tools"
+mapfile -t named < <(MANWIDTH=200 man -l -P cat "$tools/usr/share/man/man1/commlog-dump.1.gz" 2>/dev/null | grep -oE '/[^ ]+\.dat' | sort -u)
+((${#named[@]} > 0)) || fail "commlog-dump's manual page names no sample dump"
+for dump in "${named[@]}"; do
+  "$tools/usr/bin/commlog-dump" "$tools$dump" | grep -q '^entry 0 ' ||
+    fail "commlog-dump's manual page names $dump, which commlog-tools alone does not hold"
+done
+
 # man commlog-dump, reached through the manual path as after installing.
 MANPATH=$root/usr/share/man man -P cat commlog-dump 2>"$tmp/man.err" | grep -q "commlog-dump - print the packets" ||
   { cat "$tmp/man.err" >&2; fail "man commlog-dump shows no page"; }

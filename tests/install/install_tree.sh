@@ -22,6 +22,7 @@ for f in bin/commlog-dump "$libdir"/commlog/commlog-host "$libdir"/commlog/libco
          "$libdir"/pkgconfig/commlog.pc "$libdir"/pkgconfig/cominfo.pc \
          share/man/man1/commlog-host.1 share/man/man1/commlog-dump.1 \
          share/doc/commlog/host-cli.md share/doc/commlog/sdk/sdk.md share/doc/commlog/examples/sample.dat \
+         share/commlog-tools/sample.dat \
          share/doc/commlog/sdk/examples/minimal-host/main.cpp; do
   [[ -e $prefix/$f ]] || fail "the install lacks $f"
 done
