@@ -127,7 +127,9 @@ add_custom_target(commlog_man_pages ALL DEPENDS ${commlog_man_pages})
 install(FILES ${commlog_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The user's documentation, and the host developer's with the example host.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/host-cli.md
+# The checkout's README is about building; an installed system gets its own.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/installed/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/docs/host-cli.md
               ${CMAKE_SOURCE_DIR}/docs/filter.md ${CMAKE_SOURCE_DIR}/docs/dump-format.md
               ${CMAKE_SOURCE_DIR}/docs/packet-format.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -72,6 +72,9 @@ quietly "$tmp/build.log" cmake --build "$tmp/example"
 quietly "$tmp/example.log" "$tmp/example/minimal-host" -NetTap
 grep -qF "$private/libcominfo.so.1" "$tmp/example/build.ninja" || fail "minimal-host was not given the packaged plug-in"
 
+zcat -f "$root"/usr/share/doc/commlog/README.md* | grep -q "^# commlog, installed" ||
+  fail "commlog's README is not the one for an installed system"
+
 # commlog-tools alone holds every dump its manual page's examples name.
 tools=$tmp/tools-root
 dpkg-deb -x "$(deb commlog-tools)" "$tools"

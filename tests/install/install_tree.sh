@@ -40,6 +40,17 @@ for link in bin/commlog-host:"$libdir"/commlog/commlog-host \
   [[ $(readlink -f "$from") == "$(readlink -f "$to")" ]] || fail "${link%%:*} does not lead to ${link#*:}"
 done
 
+# The installed README is an admin's: nothing of the checkout, no picture,
+# and each page and path it names is in the install.
+readme=$prefix/share/doc/commlog/README.md
+! grep -nE '\./run|build/|!\[|\]\(' "$readme" || fail "the installed README speaks of the checkout or links a file"
+for page in $(grep -oE '\b[a-z-]+\.md\b' "$readme" | grep -vx README.md | sort -u); do
+  [[ -f $prefix/share/doc/commlog/$page ]] || fail "the installed README names $page, which is not installed"
+done
+for path in $(grep -oE '/usr/share/[a-z/-]+\.dat' "$readme" | sort -u); do
+  [[ -f $prefix/${path#/usr/} ]] || fail "the installed README names $path, which is not installed"
+done
+
 soname=$(readelf -d "$private/libcominfo.so.1" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
 [[ $soname == libcominfo.so.1 ]] || fail "soname is '$soname', not libcominfo.so.1"
 if grep -rqF "$build" "$prefix/$libdir/cmake" "$prefix/$libdir/pkgconfig"; then
