@@ -52,6 +52,7 @@ public:
     void Capture(const codec::Bytes& packet) {
         form_->AddPacket(packet.data(), static_cast<int32_t>(packet.size()));
     }
+    void Capture(const uint8_t* packet, size_t size) { form_->AddPacket(packet, static_cast<int32_t>(size)); }
     // Shows the window and waits until it is exposed; false if it never is.
     bool Show();
     // The boxes the window showed.

@@ -1,5 +1,6 @@
 // main() of every benchmark program: a QApplication on the offscreen
-// platform (windows, labels and the grid need one), then Google Benchmark.
+// platform (windows, labels and the grid need one), bound to one core
+// before any thread starts, then Google Benchmark.
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -7,7 +8,10 @@
 #include <QApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "bench/Pinning.h"
 
 namespace bench {
 
@@ -28,8 +32,11 @@ double Fastest(const std::vector<double>& runs) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string core;
+    bench::PinToQuietCore(core);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("commlog_cpu", core);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "bench/BenchPackets.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -97,6 +98,15 @@ codec::Bytes SizedPacket(size_t size, int32_t functionNo) {
     codec::Bytes bytes = codec::EncodePacket(packet);
     if (bytes.size() != size) throw std::logic_error("SizedPacket: padding did not add up");
     return bytes;
+}
+
+SpreadPacket::SpreadPacket(const codec::Bytes& packet)
+    : buffer_(kCopies * kStride + packet.size() + 4096), size_(packet.size()) {
+    // The first copy starts on a page, so copy k lies at offset 64 * k.
+    const auto base = reinterpret_cast<uintptr_t>(buffer_.data());
+    start_ = (4096 - base % 4096) % 4096;
+    for (size_t k = 0; k < kCopies; ++k)
+        std::copy(packet.begin(), packet.end(), buffer_.data() + start_ + k * kStride);
 }
 
 }  // namespace bench

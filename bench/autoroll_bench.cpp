@@ -1,9 +1,10 @@
 // Capture of 20-row packets into a visible window with auto-roll on, so
 // that every stored packet is shown before capture returns and drawn with
 // the next frame, next to the same captures into a hidden window. The
-// event loop runs between two captures in both, as the host runs it. Run
-// it on a real X server (run-all.sh starts Xvfb): the offscreen platform
-// draws far cheaper than a screen does.
+// event loop runs after every packet, or after every 256 (as the
+// reference host's channel hands them over), in both. Run it on a real X
+// server (run-all.sh starts Xvfb): the offscreen platform draws far
+// cheaper than a screen does. Wall-clock time: the X server's part counts.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,9 +22,9 @@ namespace {
 constexpr int kRows = 20;
 constexpr int kFields = 10;
 constexpr int32_t kCapacity = 1000;
-// Captures per block: some 50 ms visible, a few frames' worth, so a block
-// holds as many frames as the time it takes.
-constexpr int kBlock = 2000;
+// Captures per block: some 30 ms visible, a few frames' worth, so a block
+// holds as many frames as the time it takes; a whole number of turns of 256.
+constexpr int kBlock = 2048;
 
 // Quotes that change from packet to packet, as live traffic does.
 const std::vector<codec::Bytes>& Packets() {
@@ -52,12 +53,13 @@ bench::BenchForm& FullForm(bool visible) {
     return *slot;
 }
 
-double CaptureBlock(bench::BenchForm& form) {
+// perTurn captures, then one turn of the event loop, until a block is done.
+double CaptureBlock(bench::BenchForm& form, int perTurn) {
     const auto& packets = Packets();
-    return bench::TimeNs([&] {
+    return bench::WallNs([&] {
                for (int i = 0; i < kBlock; ++i) {
                    form.Capture(packets[static_cast<size_t>(i) % packets.size()]);
-                   QCoreApplication::processEvents();
+                   if ((i + 1) % perTurn == 0) QCoreApplication::processEvents();
                }
            }) /
            kBlock;
@@ -68,8 +70,9 @@ void VisibleVsHidden(benchmark::State& state) {
     bench::BenchForm& hidden = FullForm(false);
     if (!visible.Form().isVisible() || hidden.Form().isVisible())
         state.SkipWithError("window visibility is not as asked");
+    const int perTurn = static_cast<int>(state.range(0));
     bench::RunPairs(
-        state, [&] { return CaptureBlock(visible); }, [&] { return CaptureBlock(hidden); });
+        state, [&] { return CaptureBlock(visible, perTurn); }, [&] { return CaptureBlock(hidden, perTurn); });
     if (visible.Form().CurIndex() != kCapacity - 1) state.SkipWithError("auto-roll did not follow");
     state.counters["captures_per_s"] =
         state.counters["figure_ns"] > 0 ? 1e9 / state.counters["figure_ns"] : 0;
@@ -77,4 +80,9 @@ void VisibleVsHidden(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(VisibleVsHidden)->Name("autoroll.visible_vs_hidden")->Unit(benchmark::kMillisecond);
+// Argument: packets per event-loop turn.
+BENCHMARK(VisibleVsHidden)
+    ->Name("autoroll.visible_vs_hidden")
+    ->Arg(1)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond);

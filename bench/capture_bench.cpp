@@ -74,6 +74,13 @@ const codec::Bytes& Packet256() {
     return packet;
 }
 
+// The same packet from sources at every offset in a page, for the timed
+// copies (bench/BenchPackets.h says why).
+bench::SpreadPacket& Spread256() {
+    static bench::SpreadPacket spread(Packet256());
+    return spread;
+}
+
 // Kept across Google Benchmark's calls: filling a million records once is enough.
 template <class T, class Make>
 T& Kept(std::map<int64_t, std::unique_ptr<T>>& kept, int64_t key, Make make) {
@@ -111,10 +118,10 @@ BareRing<Bytes>& Ring(int64_t capacity) {
 
 template <class Bytes>
 double RingBlock(BareRing<Bytes>& ring) {
-    const codec::Bytes& packet = Packet256();
+    bench::SpreadPacket& packet = Spread256();
     return bench::TimeNs([&] {
                for (int i = 0; i < kBlock; ++i) {
-                   ring.Store(packet.data());
+                   ring.Store(packet.Next());
                    benchmark::ClobberMemory();
                }
            }) /
@@ -122,9 +129,9 @@ double RingBlock(BareRing<Bytes>& ring) {
 }
 
 double CaptureBlock(bench::BenchForm& form) {
-    const codec::Bytes& packet = Packet256();
+    bench::SpreadPacket& packet = Spread256();
     return bench::TimeNs([&] {
-               for (int i = 0; i < kBlock; ++i) form.Capture(packet);
+               for (int i = 0; i < kBlock; ++i) form.Capture(packet.Next(), packet.Size());
            }) /
            kBlock;
 }
@@ -137,8 +144,8 @@ bench::BenchForm& HiddenFull(int64_t capacity) {
 
 void CaptureHidden(benchmark::State& state) {
     bench::BenchForm& form = HiddenFull(state.range(0));
-    const codec::Bytes& packet = Packet256();
-    for (auto _ : state) form.Capture(packet);
+    bench::SpreadPacket& packet = Spread256();
+    for (auto _ : state) form.Capture(packet.Next(), packet.Size());
     if (form.Form().Records().Count() != state.range(0)) state.SkipWithError("store not at capacity");
     state.SetItemsProcessed(state.iterations());
 }

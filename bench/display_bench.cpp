@@ -1,5 +1,5 @@
-// Showing a body of 100,000 rows and 10 fields, next to the body unpacker
-// alone decoding the same rows; and emptying the grid that holds it, next
+// Showing a body of 100,000 rows and 10 fields, next to the decode alone
+// of the same packet; and emptying the grid that holds it, next
 // to showing it. Each figure and its baseline are measured in pairs.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "bench/BenchPackets.h"
 #include "bench/Pairs.h"
 #include "codec/TBizUnpacker.h"
+#include "codec/TX7CommDataUnpacker.h"
 #include "support/Controls.h"
 
 namespace {
@@ -58,54 +59,45 @@ double ShowBig(TfrmComminfo& form, bool reshape) {
     return bench::TimeNs([&] { form.ShowRecord(kBig); });
 }
 
-// The body unpacker alone decoding the same body, with every call the
-// display makes on it and nothing else: open, the field names, then per
-// row every field by index for its name, by name for the field, its type
-// and its value.
-class BodyDecode {
+// The decode alone: the header unpacker unpacking the packet, the body
+// unpacker opening its main body, and every value of every row read once,
+// by field index, through the unpacker. Nothing is looked up by name and
+// nothing is stored.
+class Decode {
 public:
-    explicit BodyDecode(codec::BodyFormat format) : body_(bench::TableBody(kRows, kFields, format)) {
+    explicit Decode(codec::BodyFormat format) : packet_(bench::TablePacket(kRows, kFields, format, 330300)) {
         if (format == codec::BodyFormat::Biz1)
-            unpacker_ = std::make_unique<TBiz1Unpacker>();
+            body_ = std::make_unique<TBiz1Unpacker>();
         else
-            unpacker_ = std::make_unique<TBiz2Unpacker>();
+            body_ = std::make_unique<TBiz2Unpacker>();
     }
     double Run() {
         return bench::TimeNs([&] {
-            unpacker_->Open(body_.data(), static_cast<int32_t>(body_.size()));
-            benchmark::DoNotOptimize(unpacker_->GetField(Variant("error_info"))->GetValue());
-            for (int32_t i = 0; i < unpacker_->GetFieldCount(); ++i)
-                benchmark::DoNotOptimize(unpacker_->GetField(Variant(i))->GetName());
-            unpacker_->First();
-            while (!unpacker_->Eof()) {
-                for (int32_t j = 0; j < unpacker_->GetFieldCount(); ++j) {
-                    const Variant key(unpacker_->GetField(Variant(j))->GetName());
-                    IBizField* field = unpacker_->GetField(key);
-                    if (field->GetFieldType() == 'R') {
-                        benchmark::DoNotOptimize(field->GetRawLength());
-                        continue;
-                    }
-                    Variant value = field->GetValue();
+            if (!header_.Unpack(packet_.data(), static_cast<int32_t>(packet_.size()))) return;
+            body_->Open(header_.GetBizBody(), header_.GetBizLength());
+            for (body_->First(); !body_->Eof(); body_->Next()) {
+                for (int32_t j = 0; j < body_->GetFieldCount(); ++j) {
+                    Variant value = body_->GetField(Variant(j))->GetValue();
                     benchmark::DoNotOptimize(value);
                 }
-                unpacker_->Next();
             }
         });
     }
-    bool Opened() { return unpacker_->GetRowCount() == kRows; }
+    bool Opened() { return body_->GetRowCount() == kRows; }
 
 private:
-    codec::Bytes body_;
-    std::unique_ptr<IBizUnpacker> unpacker_;
+    codec::Bytes packet_;
+    TX7CommDataUnpacker header_;
+    std::unique_ptr<IBizUnpacker> body_;
 };
 
 void ShowVsDecode(benchmark::State& state, bool reshape) {
     TfrmComminfo& form = DisplayForm(FormatOf(state)).Form();
-    BodyDecode decode(FormatOf(state));
+    Decode decode(FormatOf(state));
     bench::RunPairs(
         state, [&] { return ShowBig(form, reshape); }, [&] { return decode.Run(); });
     if (!ShowsBigRecord(form)) state.SkipWithError("the big record is not on display");
-    if (!decode.Opened()) state.SkipWithError("body did not open");
+    if (!decode.Opened()) state.SkipWithError("the packet did not decode");
 }
 
 void ShowSameShapeVsDecode(benchmark::State& state) { ShowVsDecode(state, false); }

@@ -5,11 +5,7 @@
 // against --count; and the most memory commlog-dump takes reading 100 MB
 // and 1 GB of entries from a pipe. The files go to COMMLOG_BENCH_DIR.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,23 +19,21 @@
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
+#include "bench/Programs.h"
 #include "logformat/DumpFormat.h"
 
-extern char** environ;
-
 namespace {
+
+using bench::Child;
+using bench::Finish;
+using bench::ProgramDir;
+using bench::ScratchDir;
+using bench::Start;
 
 bool Smoke() {
     const char* smoke = std::getenv("COMMLOG_BENCH_SMOKE");
     return smoke && *smoke == '1';
 }
-
-std::filesystem::path ScratchDir() {
-    const char* dir = std::getenv("COMMLOG_BENCH_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::current_path();
-}
-
-std::string ProgramDir() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 // A thousand different packets of the reference format, 1 to 4 rows of 6 to
 // 10 fields in both body formats, under twenty function numbers.
@@ -102,48 +96,6 @@ Data& Files() {
         bench::AtExit([] { data.reset(); });
     }
     return *data;
-}
-
-struct Child {
-    pid_t pid = -1;
-    int stdinFd = -1;  // the write end of its standard input, when piped
-};
-
-// Starts a program with its output to /dev/null; with pipeInput, its
-// standard input is a pipe whose write end the caller gets.
-Child Start(const std::vector<std::string>& args, bool pipeInput) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    int fds[2] = {-1, -1};
-    Child child;
-    if (pipeInput) {
-        if (pipe2(fds, O_CLOEXEC) != 0) return child;
-        posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-    }
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawnp(&child.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) child.pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    if (pipeInput) {
-        close(fds[0]);
-        child.stdinFd = fds[1];
-    }
-    return child;
-}
-
-// Waits for the child; its peak resident set in KiB through maxRssKib.
-bool Finish(const Child& child, long* maxRssKib = nullptr) {
-    if (child.pid < 0) return false;
-    int status = 0;
-    rusage usage{};
-    while (wait4(child.pid, &status, 0, &usage) < 0)
-        if (errno != EINTR) return false;
-    if (maxRssKib) *maxRssKib = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void Program(benchmark::State& state, std::vector<std::string> args) {

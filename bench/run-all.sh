@@ -2,21 +2,25 @@
 # Runs every benchmark program in BIN_DIR and prints one table: each figure,
 # its baseline measured next to it, the ratio and the goal.
 #
-#   run-all.sh BIN_DIR          5 repetitions of each; exit 1 when a goal is
-#                               missed
+#   run-all.sh BIN_DIR          each program 5 times (COMMLOG_BENCH_RUNS);
+#                               exit 1 when a goal is missed
 #   run-all.sh BIN_DIR --smoke  each benchmark once and as briefly as it runs,
 #                               to see that they all still work; judges nothing
 #
 # How a figure is judged: a ratio goal is measured as pairs, a block of the
 # figure and a block of its baseline run next to each other, alternating,
-# so a change of the machine's speed falls on both (bench/Pairs.h). Each
-# repetition reports the median of its pairs' ratios, and the table takes
-# the median of the repetitions. The share lines, which judge nothing, take
-# the fastest repetition of a single figure.
+# on one core, so a change of the machine's speed falls on both
+# (bench/Pairs.h). Each run reports the median of its pairs' ratios and
+# their quartiles, and the table takes the median over the runs. Each run
+# is a process of its own, bound to the core that was quietest when it
+# started: a process draws its memory layout and its core once, and some
+# figures move with both, so one process would judge on one draw. The
+# share lines, which judge nothing, take the fastest run of a single
+# figure. dump_bench runs once: it times whole programs, three times each.
 #
-# The visible-window benchmark (autoroll_bench) runs on a real X server: an
-# Xvfb of its own on a free display (the offscreen platform draws far
-# cheaper than a screen). Without Xvfb a full run fails with exit 2; a
+# The visible-window benchmarks (autoroll_bench, host_bench) run on a real X
+# server: an Xvfb of its own on a free display (the offscreen platform
+# draws far cheaper than a screen). Without Xvfb a full run fails with exit 2; a
 # smoke run falls back to the offscreen platform.
 #
 # The save benchmark writes into COMMLOG_BENCH_DIR, by default a scratch
@@ -36,7 +40,7 @@ case $mode in
   *) usage ;;
 esac
 
-programs="capture_bench filter_bench display_bench autoroll_bench save_bench memory_bench dump_bench"
+programs="capture_bench filter_bench display_bench autoroll_bench host_bench save_bench memory_bench dump_bench"
 for p in $programs bench_report; do
   if [ ! -x "$bin/$p" ]; then
     echo "run-all: $bin/$p is missing; build the benchmarks first" >&2
@@ -51,11 +55,13 @@ if [ "$mode" = --smoke ]; then
   COMMLOG_BENCH_SMOKE=1
   export COMMLOG_BENCH_SMOKE
 else
-  # Interleaved repetitions spread a busy moment of the machine over all
-  # figures instead of one; the pairs within each keep a ratio steady.
-  flags="--benchmark_repetitions=5 --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true"
+  flags=
   report_flags=
 fi
+runs=${COMMLOG_BENCH_RUNS:-5}
+case $runs in
+  '' | *[!0-9]* | 0) echo "run-all: COMMLOG_BENCH_RUNS must be a positive number" >&2; exit 2 ;;
+esac
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/commlog-bench.XXXXXX")
 scratch=
@@ -101,17 +107,24 @@ fi
 status=0
 for p in $programs; do
   echo "run-all: $p" >&2
-  if [ "$p" = autoroll_bench ] && [ -n "$x_display" ]; then
+  if { [ "$p" = autoroll_bench ] || [ "$p" = host_bench ]; } && [ -n "$x_display" ]; then
     run() { DISPLAY=$x_display QT_QPA_PLATFORM=xcb "$@"; }
   else
     run() { "$@"; }
   fi
-  # shellcheck disable=SC2086 # flags are words on purpose
-  if ! run "$bin/$p" $flags --benchmark_out="$out/$p.json" --benchmark_out_format=json >"$out/$p.log" 2>&1; then
-    echo "run-all: $p failed:" >&2
-    cat "$out/$p.log" >&2
-    status=2
-  fi
+  n=$runs
+  if [ "$mode" = --smoke ] || [ "$p" = dump_bench ]; then n=1; fi
+  i=1
+  while [ $i -le $n ]; do
+    # shellcheck disable=SC2086 # flags are words on purpose
+    if ! run "$bin/$p" $flags --benchmark_out="$out/$p.$i.json" --benchmark_out_format=json >"$out/$p.log" 2>&1; then
+      echo "run-all: $p failed:" >&2
+      cat "$out/$p.log" >&2
+      status=2
+      break
+    fi
+    i=$((i + 1))
+  done
 done
 
 set -- "$out"/*.json

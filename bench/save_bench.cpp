@@ -95,8 +95,8 @@ void SaveVsWriteSync(benchmark::State& state) {
     messages.last.clear();
     bool ok = true;
     bench::RunPairs(
-        state, [&] { return bench::TimeNs([&] { f.form.Form().savebtnClick(); }); },
-        [&] { return bench::TimeNs([&] { ok = WriteAllAndSync(baselinePath, f.image) && ok; }); });
+        state, [&] { return bench::WallNs([&] { f.form.Form().savebtnClick(); }); },
+        [&] { return bench::WallNs([&] { ok = WriteAllAndSync(baselinePath, f.image) && ok; }); });
     if (messages.last != "日志保存成功!") state.SkipWithError(("save failed: " + messages.last).c_str());
     if (!ok) state.SkipWithError("write or fsync failed");
     std::error_code error;

@@ -120,10 +120,16 @@ const std::vector<Goal>& Goals() {
             g.push_back(Pair(Kind::PairAtMost, Join({"ClearGrid vs ShowRecord", body}),
                              Join({"display.clear_vs_show/", f, "/iterations:6"}), 0.1));
         }
-        const char* autoroll = "autoroll.visible_vs_hidden";
-        g.push_back(
-            Pair(Kind::PairPerSecondAtLeast, "auto-roll captures/s, visible (Xvfb)", autoroll, 20000));
-        g.push_back(Pair(Kind::PairAtMost, "auto-roll capture, visible vs hidden", autoroll, 10));
+        g.push_back(Pair(Kind::PairPerSecondAtLeast, "capture through commlog-host, visible (Xvfb)",
+                         "host.visible_vs_hidden/iterations:2/real_time", 50000));
+        g.push_back(Pair(Kind::PairInfo, "  the same, visible vs hidden",
+                         "host.visible_vs_hidden/iterations:2/real_time"));
+        for (const char* n : {"1", "256"}) {
+            const std::string name = Join({"autoroll.visible_vs_hidden/", n});
+            const std::string turn = Join({", ", n, " per event-loop turn"});
+            g.push_back(Pair(Kind::PairPerSecondInfo, Join({"  auto-roll captures/s, visible", turn}), name));
+            g.push_back(Pair(Kind::PairInfo, Join({"  auto-roll capture, visible vs hidden", turn}), name));
+        }
         Goal save = Pair(Kind::PairRateAtLeast, "save 100,000 x 1 KiB vs write + fsync",
                          "save.configured_vs_write_fsync/real_time", 0.7);
         save.counter = "bytes";
@@ -180,7 +186,7 @@ const std::vector<Goal>& Goals() {
 
 // A pair's three counters, or why it has none.
 struct PairFigures {
-    double figure = 0, baseline = 0, ratio = 0;
+    double figure = 0, baseline = 0, ratio = 0, q1 = 0, q3 = 0;
 };
 
 bool PairOf(const Result& r, PairFigures& out) {
@@ -188,8 +194,15 @@ bool PairOf(const Result& r, PairFigures& out) {
     const double* b = CounterOf(r, "baseline_ns");
     const double* q = CounterOf(r, "ratio");
     if (!f || !b || !q || !(*f > 0) || !(*b > 0) || !(*q > 0)) return false;
-    out = {*f, *b, *q};
+    const double* q1 = CounterOf(r, "ratio_q1");
+    const double* q3 = CounterOf(r, "ratio_q3");
+    out = {*f, *b, *q, q1 ? *q1 : 0, q3 ? *q3 : 0};
     return true;
+}
+
+std::string Spread(double q1, double q3) {
+    if (!(q1 > 0) || !(q3 > 0)) return kNone;
+    return Join({Format("%.2f", q1), "-", Format("%.2f", q3)});
 }
 
 Line Evaluate(const Goal& goal, const Results& results) {
@@ -212,22 +225,22 @@ Line Evaluate(const Goal& goal, const Results& results) {
     if (goal.kind == Kind::TimeAtMost || goal.kind == Kind::TimeInfo || goal.kind == Kind::RateAtLeast) {
         const Result* baseline = Usable(results, goal.baseline, why);
         if (!baseline) return Missing(line, why);
-        if (!(baseline->nanoseconds > 0) || !(figure->nanoseconds > 0))
+        if (!(baseline->fastest > 0) || !(figure->fastest > 0))
             return Missing(line, Join({goal.figure, " or ", goal.baseline, ": no time"}));
         if (goal.kind == Kind::RateAtLeast) {
             const double* bytes = CounterOf(*figure, goal.counter);
             if (!bytes) return Missing(line, Join({"no counter ", goal.counter}));
-            const double ratio = baseline->nanoseconds / figure->nanoseconds;
-            line.value = Throughput(*bytes, figure->nanoseconds);
-            line.baseline = Throughput(*bytes, baseline->nanoseconds);
+            const double ratio = baseline->fastest / figure->fastest;
+            line.value = Throughput(*bytes, figure->fastest);
+            line.baseline = Throughput(*bytes, baseline->fastest);
             line.ratio = Format("%.2fx", ratio);
             line.goal = Format(">= %gx", goal.limit);
             Judge(line, ratio >= goal.limit);
             return line;
         }
-        const double ratio = figure->nanoseconds / baseline->nanoseconds;
-        line.value = Duration(figure->nanoseconds);
-        line.baseline = Duration(baseline->nanoseconds);
+        const double ratio = figure->fastest / baseline->fastest;
+        line.value = Duration(figure->fastest);
+        line.baseline = Duration(baseline->fastest);
         line.ratio = Format("%.2fx", ratio);
         if (goal.kind == Kind::TimeInfo) {
             line.goal = kNone;
@@ -241,11 +254,11 @@ Line Evaluate(const Goal& goal, const Results& results) {
     if (goal.kind == Kind::ShareOf) {
         const Result* whole = Usable(results, goal.baseline, why);
         if (!whole) return Missing(line, why);
-        if (!(whole->nanoseconds > 0)) return Missing(line, Join({goal.baseline, ": no time"}));
-        line.value = Duration(figure->nanoseconds);
+        if (!(whole->fastest > 0)) return Missing(line, Join({goal.baseline, ": no time"}));
+        line.value = Duration(figure->fastest);
         const bool itself = goal.figure == goal.baseline;
-        line.baseline = itself ? kNone : Duration(whole->nanoseconds);
-        line.ratio = itself ? kNone : Format("%.0f%%", 100 * figure->nanoseconds / whole->nanoseconds);
+        line.baseline = itself ? kNone : Duration(whole->fastest);
+        line.ratio = itself ? kNone : Format("%.0f%%", 100 * figure->fastest / whole->fastest);
         line.goal = kNone;
         line.result = kInfo;
         return line;
@@ -256,6 +269,7 @@ Line Evaluate(const Goal& goal, const Results& results) {
     line.value = Duration(pair.figure);
     line.baseline = Duration(pair.baseline);
     line.ratio = Format("%.2fx", pair.ratio);
+    line.spread = Spread(pair.q1, pair.q3);
     switch (goal.kind) {
         case Kind::PairAtMost:
             line.goal = Format("<= %gx", goal.limit);
@@ -271,6 +285,7 @@ Line Evaluate(const Goal& goal, const Results& results) {
             line.value = Throughput(*bytes, pair.figure);
             line.baseline = Throughput(*bytes, pair.baseline);
             line.ratio = Format("%.2fx", 1 / pair.ratio);
+            line.spread = Spread(1 / pair.q3, 1 / pair.q1);
             line.goal = Format(">= %gx", goal.limit);
             Judge(line, 1 / pair.ratio >= goal.limit);
             break;
@@ -284,14 +299,26 @@ Line Evaluate(const Goal& goal, const Results& results) {
             line.value = Format("%.2fx", pair.ratio);
             line.baseline = Format("%.2fx", other.ratio);
             line.ratio = Format("%.2f", pair.ratio / other.ratio);
+            line.spread = kNone;
             line.goal = Format("<= %g", goal.limit);
             Judge(line, pair.ratio / other.ratio <= goal.limit);
             break;
         }
-        case Kind::PairPerSecondAtLeast: {
+        case Kind::PairPerSecondAtLeast:
+        case Kind::PairPerSecondInfo: {
             const double perSecond = 1e9 / pair.figure;
             line.value = Format("%.0f /s", perSecond);
             line.baseline = Format("%.0f /s", 1e9 / pair.baseline);
+            const double* q1 = CounterOf(*figure, "figure_q1");
+            const double* q3 = CounterOf(*figure, "figure_q3");
+            line.spread = q1 && q3 && *q1 > 0 && *q3 > 0
+                              ? Join({Format("%.0f", 1e9 / *q3), "-", Format("%.0f /s", 1e9 / *q1)})
+                              : kNone;
+            if (goal.kind == Kind::PairPerSecondInfo) {
+                line.goal = kNone;
+                line.result = kInfo;
+                break;
+            }
             line.goal = Format(">= %g /s", goal.limit);
             Judge(line, perSecond >= goal.limit);
             break;

@@ -11,7 +11,8 @@ namespace report {
 
 // Pair kinds read one benchmark that measured its figure and its baseline
 // next to each other (bench/Pairs.h): its counters figure_ns, baseline_ns
-// and ratio, the median of the ratios of neighbouring blocks. The other
+// and ratio, the median of the ratios of neighbouring blocks, and their
+// quartiles ratio_q1 and ratio_q3. The other
 // kinds set two benchmarks' times against each other (commlog-dump's runs
 // of whole programs, which take seconds each).
 enum class Kind {
@@ -20,6 +21,7 @@ enum class Kind {
     PairRateAtLeast,       // throughput: baseline / figure (1 / ratio) >= limit; counter: the bytes
     PairDriftAtMost,       // ratio of figure / ratio of figure2 <= limit
     PairPerSecondAtLeast,  // 1e9 / figure_ns >= limit operations per second
+    PairPerSecondInfo,     // 1e9 / figure_ns operations per second; no goal
     TimeAtMost,            // figure time / baseline time <= limit
     RateAtLeast,           // throughput: baseline time / figure time >= limit
     TimeInfo,              // figure time / baseline time; no goal
@@ -43,9 +45,10 @@ const std::vector<Goal>& Goals();
 
 enum class Verdict { Pass, Miss, Info, Missing };
 
-// One line of the table, every cell as text.
+// One line of the table, every cell as text. spread: where the middle half
+// of a pair's ratios lay (their quartiles), "-" for the other kinds.
 struct Line {
-    std::string figure, value, baseline, ratio, goal, result;
+    std::string figure, value, baseline, ratio, spread = "-", goal, result;
     Verdict verdict = Verdict::Info;
 };
 

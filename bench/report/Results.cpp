@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace report {
 
@@ -25,26 +26,11 @@ bool IsCounter(const QString& key, const QJsonValue& value) {
     return value.isDouble() && !known.contains(key);
 }
 
-Result ResultOf(const QJsonObject& entry) {
-    Result result;
-    result.nanoseconds = entry["real_time"].toDouble() * NanosecondsPer(entry["time_unit"].toString());
-    for (auto it = entry.begin(); it != entry.end(); ++it)
-        if (IsCounter(it.key(), it.value())) result.counters[it.key().toStdString()] = it.value().toDouble();
-    if (entry["error_occurred"].toBool()) {
-        result.error = entry["error_message"].toString().toStdString();
-        if (result.error.empty()) result.error = "error";
-    }
-    return result;
-}
-
-// Which entry of a benchmark stands for it: the fastest of its repetitions,
-// else their median, else its single run; 0 for the other aggregates.
-int Rank(const QJsonObject& entry) {
-    if (entry["run_type"].toString() != "aggregate") return 1;
-    const QString aggregate = entry["aggregate_name"].toString();
-    if (aggregate == "min") return 3;
-    if (aggregate == "median") return 2;
-    return 0;
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 }  // namespace
@@ -62,19 +48,42 @@ bool Results::Load(const std::string& path, std::string& message) {
         return false;
     }
     const QJsonObject root = doc.object();
+    const QJsonObject context = root["context"].toObject();
+    if (context.contains("commlog_cpu")) {
+        const QString program = context["executable"].toString().section('/', -1);
+        context_.cores.push_back((program + " " + context["commlog_cpu"].toString()).toStdString());
+    }
     if (context_.cpus == 0) {
-        const QJsonObject context = root["context"].toObject();
         context_.cpus = context["num_cpus"].toInt();
         context_.mhz = context["mhz_per_cpu"].toDouble();
         for (const QJsonValue v : context["load_avg"].toArray()) context_.loadAverage.push_back(v.toDouble());
     }
     for (const QJsonValue value : root["benchmarks"].toArray()) {
         const QJsonObject entry = value.toObject();
-        const std::string name = entry["run_name"].toString(entry["name"].toString()).toStdString();
-        const int rank = Rank(entry);
-        if (rank == 0 || rank < rank_[name]) continue;
-        results_[name] = ResultOf(entry);
-        rank_[name] = rank;
+        // Aggregates are made here, over every process's runs.
+        if (entry["run_type"].toString() == "aggregate") continue;
+        Runs& runs = runs_[entry["run_name"].toString(entry["name"].toString()).toStdString()];
+        if (entry["error_occurred"].toBool()) {
+            runs.error = entry["error_message"].toString().toStdString();
+            if (runs.error.empty()) runs.error = "error";
+            continue;
+        }
+        runs.nanoseconds.push_back(entry["real_time"].toDouble() *
+                                   NanosecondsPer(entry["time_unit"].toString()));
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            if (IsCounter(it.key(), it.value()))
+                runs.counters[it.key().toStdString()].push_back(it.value().toDouble());
+    }
+    results_.clear();
+    for (const auto& [name, runs] : runs_) {
+        Result& r = results_[name];
+        r.error = runs.error;
+        r.runs = static_cast<int>(runs.nanoseconds.size());
+        r.nanoseconds = Median(runs.nanoseconds);
+        r.fastest = runs.nanoseconds.empty()
+                        ? 0
+                        : *std::min_element(runs.nanoseconds.begin(), runs.nanoseconds.end());
+        for (const auto& [counter, values] : runs.counters) r.counters[counter] = Median(values);
     }
     return true;
 }

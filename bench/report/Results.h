@@ -1,6 +1,7 @@
-// Google Benchmark results read back from their JSON output: per benchmark
-// the fastest of its repetitions (the "min" statistic), else their median,
-// else its single run when it was not repeated.
+// Google Benchmark results read back from their JSON output, of one or
+// more runs of each program: per benchmark, the median over all its runs
+// (each process and each repetition one run) of its time and of each
+// counter, and its fastest run's time.
 #pragma once
 
 #include <map>
@@ -11,15 +12,19 @@
 namespace report {
 
 struct Result {
-    double nanoseconds = 0;                  // real time per iteration
-    std::map<std::string, double> counters;  // items_per_second, user counters ...
-    std::string error;                       // set when the benchmark reported one
+    double nanoseconds = 0;                  // real time per iteration, the median of the runs
+    double fastest = 0;                      // real time per iteration, the fastest run
+    std::map<std::string, double> counters;  // items_per_second, user counters ...: medians
+    int runs = 0;
+    std::string error;  // set when a run reported one
 };
 
 struct Context {
     int cpus = 0;
     double mhz = 0;
     std::vector<double> loadAverage;
+    // Per program, the core it ran on (bench/Pinning.h), e.g. "capture_bench 3".
+    std::vector<std::string> cores;
 };
 
 class Results {
@@ -32,8 +37,13 @@ public:
     const Context& MachineContext() const { return context_; }
 
 private:
-    std::map<std::string, Result> results_;
-    std::map<std::string, int> rank_;  // how the result above was chosen
+    struct Runs {
+        std::vector<double> nanoseconds;
+        std::map<std::string, std::vector<double>> counters;
+        std::string error;
+    };
+    std::map<std::string, Runs> runs_;
+    std::map<std::string, Result> results_;  // made from runs_ on each Load
     Context context_;
 };
 

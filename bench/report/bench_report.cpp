@@ -17,20 +17,24 @@
 namespace {
 
 void PrintTable(const std::vector<report::Line>& lines) {
-    std::vector<report::Line> all = {{"Figure", "Value", "Baseline", "Ratio", "Goal", "Result"}};
+    std::vector<report::Line> all = {{"Figure", "Value", "Baseline", "Ratio", "Spread", "Goal", "Result"}};
     all.insert(all.end(), lines.begin(), lines.end());
-    size_t w[6] = {};
+    size_t w[7] = {};
     for (const report::Line& l : all) {
-        const std::string* cells[6] = {&l.figure, &l.value, &l.baseline, &l.ratio, &l.goal, &l.result};
-        for (int i = 0; i < 6; ++i) w[i] = std::max(w[i], cells[i]->size());
+        const std::string* cells[7] = {&l.figure, &l.value, &l.baseline, &l.ratio,
+                                       &l.spread, &l.goal,  &l.result};
+        for (int i = 0; i < 7; ++i) w[i] = std::max(w[i], cells[i]->size());
     }
     for (size_t row = 0; row < all.size(); ++row) {
         const report::Line& l = all[row];
-        std::printf("%-*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), l.figure.c_str(), int(w[1]),
+        std::printf("%-*s  %*s  %*s  %*s  %*s  %-*s  %s\n", int(w[0]), l.figure.c_str(), int(w[1]),
                     l.value.c_str(), int(w[2]), l.baseline.c_str(), int(w[3]), l.ratio.c_str(), int(w[4]),
-                    l.goal.c_str(), l.result.c_str());
-        if (row == 0)
-            std::printf("%s\n", std::string(w[0] + w[1] + w[2] + w[3] + w[4] + w[5] + 10, '-').c_str());
+                    l.spread.c_str(), int(w[5]), l.goal.c_str(), l.result.c_str());
+        if (row == 0) {
+            size_t width = 12;
+            for (size_t cell : w) width += cell;
+            std::printf("%s\n", std::string(width, '-').c_str());
+        }
     }
 }
 
@@ -72,7 +76,13 @@ int main(int argc, char** argv) {
     const report::Context& c = results.MachineContext();
     std::printf("%d CPUs at %.0f MHz, load average", c.cpus, c.mhz);
     for (double load : c.loadAverage) std::printf(" %.2f", load);
-    std::printf("%s\n\n", smoke ? "; smoke run, too short to judge" : "");
+    std::printf("%s\n", smoke ? "; smoke run, too short to judge" : "");
+    if (!c.cores.empty()) {
+        std::printf("bound to one core each:");
+        for (size_t i = 0; i < c.cores.size(); ++i) std::printf("%s %s", i ? "," : "", c.cores[i].c_str());
+        std::printf("\n");
+    }
+    std::printf("\n");
     PrintTable(lines);
     std::printf("\n");
     if (missing) std::printf("%d figure(s) without a usable result\n", missing);
