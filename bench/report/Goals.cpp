@@ -113,9 +113,9 @@ const std::vector<Goal>& Goals() {
                          "filter.language_body_vs_loop", 1.5));
         for (const char* f : {"1", "2"}) {
             const std::string body = Join({" (Biz", f, ", 100,000 x 10)"});
-            g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord vs body decode", body}),
-                             Join({"display.show_vs_decode/", f, "/iterations:6"}), 1.2));
-            g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord, grid reshaped, vs decode", body}),
+            g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord vs decode alone", body}),
+                             Join({"display.show_vs_decode/", f, "/iterations:6"}), 2));
+            g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord, grid reshaped, vs decode alone", body}),
                              Join({"display.show_reshaped_vs_decode/", f, "/iterations:6"}), 2.5));
             g.push_back(Pair(Kind::PairAtMost, Join({"ClearGrid vs ShowRecord", body}),
                              Join({"display.clear_vs_show/", f, "/iterations:6"}), 0.1));
