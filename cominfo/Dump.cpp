@@ -7,6 +7,7 @@
 #include "logformat/DumpFormat.h"
 #include "platform/DumpFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace {
@@ -23,6 +24,12 @@ void ShowOutcome(platform::OutsideWorld& world, QWidget* owner, bool saved) {
     } else {
         world.ShowMessage(owner, kFailedText, kWarningCaption, platform::kIconWarning);
     }
+}
+
+// Cancelled, or a name whose part after the last "/" is blank, whatever
+// folder comes before it.
+bool NoFileChosen(const std::optional<std::string>& chosen) {
+    return !chosen || platform::IsBlank(platform::NamePart(*chosen));
 }
 
 // A save of an empty store still replaces the file with an empty one, and
@@ -105,7 +112,7 @@ void TfrmComminfo::savebtnClick() {
     if (!SaveDialog1) return;
     const QPointer<TfrmComminfo> self(this);
     const std::optional<std::string> chosen = SaveDialog1->Execute();
-    if (!self || !chosen || platform::IsBlank(*chosen)) return;
+    if (!self || NoFileChosen(chosen)) return;
     platform::DumpStream stream(*chosen);
     const bool empty = FRecords.Empty();
     SaveCurrentRecord(stream);
@@ -122,7 +129,7 @@ void TfrmComminfo::SaveRecordsBySeq(const std::vector<int64_t>& seqs) {
     FSeqsReusedFrom = -1;
     const QPointer<TfrmComminfo> self(this);
     const std::optional<std::string> chosen = SaveDialog1->Execute();
-    if (!self || !chosen || platform::IsBlank(*chosen)) return;
+    if (!self || NoFileChosen(chosen)) return;
     platform::DumpStream stream(*chosen);
     bool complete = true;
     try {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/DumpTemporaries.h"
+#include "platform/Paths.h"
 
 namespace platform {
 
@@ -51,11 +52,6 @@ std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The file a chain of symbolic links ends at, which the save replaces so
@@ -171,7 +167,7 @@ private:
 void DumpFileSink::Open() {
     const std::string target = FinalTarget(path_);
     directory_ = DirectoryOf(target);
-    name_ = NameOf(target);
+    name_ = NamePart(target);
     if (name_.empty()) FailOpen(path_, EISDIR);
     OpenDirectory();
     RemoveLeftoverTemporaries(dir_.Get());

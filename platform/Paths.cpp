@@ -46,4 +46,9 @@ std::string DirectoryPart(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string_view NamePart(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace platform

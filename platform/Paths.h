@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -14,5 +15,7 @@ bool DirectoryExists(const std::string& path);
 bool ForceDirectories(const std::string& path);
 // The text before the last "/"; "/" for a file in the root; empty for a bare name.
 std::string DirectoryPart(const std::string& path);
+// The text after the last "/"; all of it for a bare name.
+std::string_view NamePart(std::string_view path);
 
 }  // namespace platform

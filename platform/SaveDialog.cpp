@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace platform {
@@ -84,7 +85,7 @@ public:
         // The host may have freed the window during the dialog's event loop,
         // and this object and the dialog with it.
         if (!dialog || result != QDialog::Accepted) return std::nullopt;
-        if (IsBlank(FromQ(TypedName(*dialog)))) return std::string();
+        if (IsBlank(NamePart(FromQ(TypedName(*dialog))))) return std::string();
         const QStringList files = dialog->selectedFiles();
         std::string chosen = files.isEmpty() ? std::string() : FromQ(files.front());
         if (!chosen.empty()) dialog->selectFile(files.front());

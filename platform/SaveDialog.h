@@ -13,9 +13,8 @@ class SaveDialog {
 public:
     virtual ~SaveDialog() = default;
     // The chosen file name, or nullopt when the user cancelled; empty when
-    // the name typed was blank. Runs an event loop of its own, in which the
-    // host may free the dialog's window: the caller checks its window still
-    // exists before going on.
+    // the name typed was blank, or its part after the last "/" was. Runs an event loop of its own, in which
+    // the host may free the dialog's window: the caller checks its window still exists before going on.
     virtual std::optional<std::string> Execute() = 0;
 };
 

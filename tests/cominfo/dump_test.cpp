@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -156,20 +157,26 @@ TEST_F(DumpTest, DialogModeWritesTheClampedCurrentRecordAndKeepsTheIndex) {
     }
 }
 
+// A blank name stops the save in a folder too, and so does a name that
+// ends in "/".
 TEST_F(DumpTest, CancelledOrBlankDialogTouchesNothing) {
     Store({1, 2, 3});
     const std::string blank = " \t ";
     ASSERT_FALSE(std::filesystem::exists(blank));
-    for (const std::optional<std::string>& answer :
-         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>(blank)}) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const std::optional<std::string> answers[] = {
+        std::nullopt, "", blank, Path("sub/   "), Path("sub/\t"), Path("sub/"), "/", Path("no such/  "),
+    };
+    for (const std::optional<std::string>& answer : answers) {
         world.saveAnswer = answer;
         form->SetCurIndex(7);
-        form->savebtnClick();
-        EXPECT_TRUE(world.messages.empty());
+        EXPECT_NO_THROW(form->savebtnClick()) << answer.value_or("cancel");
+        EXPECT_TRUE(world.messages.empty()) << answer.value_or("cancel");
         EXPECT_EQ(form->CurIndex(), 7);
     }
-    EXPECT_EQ(world.saveDialogsShown, 3);
+    EXPECT_EQ(world.saveDialogsShown, static_cast<int>(std::size(answers)));
     EXPECT_FALSE(std::filesystem::exists(blank));
+    EXPECT_TRUE(QDir(Path("sub").c_str()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(DumpTest, ChosenNameIsOpenedAsGivenNotTrimmed) {

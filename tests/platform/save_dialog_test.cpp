@@ -71,8 +71,8 @@ protected:
     QFileDialog* widget = nullptr;
 };
 
-// The test for an empty name applies to what the user typed: the dialog
-// itself would make "   " into FOLDER/   .dat.
+// The test for an empty name applies to what the user typed, after its
+// last "/": the dialog itself would make "   " into FOLDER/   .dat.
 TEST_F(SaveDialogTest, AnswersTheChosenPathOrEmptyForABlankName) {
     struct Case {
         QString typed;
@@ -84,7 +84,11 @@ TEST_F(SaveDialogTest, AnswersTheChosenPathOrEmptyForABlankName) {
         {" padded ", dir + "/ padded .dat"},
         {"   ", std::string()},
         {"\t", std::string()},
+        {"sub/   ", std::string()},
+        {"sub/\t", std::string()},
+        {"sub/name", dir + "/sub/name.dat"},
     };
+    ASSERT_TRUE(QDir(files.path()).mkdir("sub"));
     for (const Case& c : cases) {
         widget->setDirectory(files.path());
         const auto answer = Run([&](QFileDialog& d) {
@@ -97,7 +101,9 @@ TEST_F(SaveDialogTest, AnswersTheChosenPathOrEmptyForABlankName) {
         EXPECT_EQ(answer, c.answer) << c.typed.toStdString();
     }
     EXPECT_EQ(Run([](QFileDialog& d) { d.reject(); }), std::nullopt);
-    EXPECT_TRUE(QDir(files.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"sub"});
+    EXPECT_TRUE(QDir(files.filePath("sub")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // Qt's own icon provider reads a file's first bytes to name its type; a
