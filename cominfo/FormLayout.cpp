@@ -242,7 +242,11 @@ TfrmComminfo::TfrmComminfo(QWidget* owner, platform::OutsideWorld& world)
     FormCreate();
 }
 
-TfrmComminfo::~TfrmComminfo() { FormDestroy(); }
+// The record list goes first: it reads the store that FormDestroy releases.
+TfrmComminfo::~TfrmComminfo() {
+    delete FRecordList.data();
+    FormDestroy();
+}
 
 void TfrmComminfo::BuildLayout() {
     setWindowTitle(QString::fromUtf8("通讯日志"));

@@ -5,12 +5,14 @@
 //   Display.cpp     showing a record, its header and its bodies
 //   Navigation.cpp  moving through records, clearing, copying rows
 //   Dump.cpp        saving records to a dump file
+//   RecordListOpen.cpp  opening the record list (cominfo/list) on request
 #pragma once
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <cstdint>
@@ -103,6 +105,11 @@ public:
     // this call; null, the store's own.
     void SetRecordAllocator(RecordStore::ZeroedAllocator allocator) { FRecords.SetAllocator(allocator); }
 
+    // Opens the record list beside the window, or raises the one open. The
+    // list exists from here until it is closed or the window is freed.
+    void OpenRecordList();
+    QWidget* RecordList() const { return FRecordList; }
+
     // The state as the host's scripting and tests read it.
     const RecordStore& Records() const { return FRecords; }
     int32_t MaxRecords() const { return FMaxRecords; }
@@ -135,6 +142,8 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // State shared by the concerns above; others read it through the
@@ -242,6 +251,8 @@ private:
     class ListLink;
     std::unique_ptr<ListLink> FListLink;
     recordlist::StoreEvents* FStoreEvents = nullptr;
+    // The record list while one is open; null until the user asks for it.
+    QPointer<QWidget> FRecordList;
     // Saves the records of these sequence numbers to a file chosen in the dialog.
     void SaveRecordsBySeq(const std::vector<int64_t>& seqs);
     // Lowest sequence number a trim has given back since the list's save

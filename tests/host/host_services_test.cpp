@@ -158,6 +158,28 @@ const Caption kCaptions[] = {
     {"AutoRollHint", "新记录到达时显示它"},
     {"BizData", "业务数据"},
     {"BizDataHint", "使用Ctrl+C 复制选择的数据"},
+    // The record list.
+    {"OpenRecordList", "打开记录列表"},
+    {"RecordList", "记录列表"},
+    {"ListNo", "序号"},
+    {"ListTime", "时间"},
+    {"ListDelta", "间隔(毫秒)"},
+    {"ListDir", "方向"},
+    {"ListFunction", "功能号"},
+    {"ListSender", "发送方"},
+    {"ListMark", "包标记"},
+    {"ListError", "错误号"},
+    {"ListLength", "长度"},
+    {"ListPair", "配对"},
+    {"ListSummary", "摘要"},
+    {"ListFilter", "过滤"},
+    {"ListFilterHint", "过滤表达式, 回车应用"},
+    {"ListFilterProgress", "过滤进度"},
+    {"ListKeys", "Ctrl+M 标记, F2 下一个标记, Shift+F2 上一个标记, Ctrl+C 复制, Ctrl+S 保存"},
+    {"ListNotDecoded", "未解码"},
+    {"ListFilterStatus", "显示 / 总数"},
+    {"ListFilterCancel", "按 Esc 取消过滤"},
+    {"ListFilterError", "第%1列: %2"},
 };
 constexpr size_t kCaptionCount = sizeof kCaptions / sizeof kCaptions[0];
 

@@ -1,0 +1,32 @@
+// The record list's table view: rows, not cells, are what Home and End,
+// the arrows and the Page keys move between, and the list's own keys (copy,
+// save, marks) reach the list before the view's own copy of a cell.
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+class QKeyEvent;
+
+class RecordTable final : public QTableView {
+public:
+    // Answers whether it took the key.
+    using KeyHandler = std::function<bool(const QKeyEvent&)>;
+    // True for the keys the handler takes: the view leaves them alone.
+    using KeyTest = std::function<bool(const QKeyEvent&)>;
+
+    explicit RecordTable(QWidget* parent) : QTableView(parent) {}
+    void SetKeys(KeyTest takes, KeyHandler handler) {
+        takes_ = std::move(takes);
+        handler_ = std::move(handler);
+    }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+private:
+    KeyTest takes_;
+    KeyHandler handler_;
+};

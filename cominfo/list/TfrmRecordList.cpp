@@ -1,0 +1,436 @@
+#include "cominfo/list/TfrmRecordList.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "WindowMessage.h"
+#include "cominfo/list/RecordTable.h"
+#include "platform/FocusFrame.h"
+#include "platform/Text.h"
+
+using platform::ToQ;
+
+namespace {
+
+struct ColumnText {
+    const char* key;
+    const char* defaultText;
+    int width;  // the least, at scale 1; a longer title widens it
+};
+
+// In the order of RecordListModel::Column.
+constexpr ColumnText kColumnTexts[RecordListModel::kColumns] = {
+    {"ListNo", "序号", 56},     {"ListTime", "时间", 92},       {"ListDelta", "间隔(毫秒)", 72},
+    {"ListDir", "方向", 48},    {"ListFunction", "功能号", 56}, {"ListSender", "发送方", 56},
+    {"ListMark", "包标记", 56}, {"ListError", "错误号", 48},    {"ListLength", "长度", 48},
+    {"ListPair", "配对", 132},  {"ListSummary", "摘要", 200},
+};
+
+constexpr int kRowHeight = 20;
+// The log window's hot-frame orange, for its focus frame.
+const QColor kOrange(255, 128, 0);
+
+}  // namespace
+
+TfrmRecordList::TfrmRecordList(recordlist::RecordSource& source)
+    : QWidget(source.Window(), Qt::Window),
+      source_(&source),
+      engine_(std::make_unique<recordlist::RecordList>(source)) {
+    setObjectName("frmRecordList");
+    setAttribute(Qt::WA_DeleteOnClose);
+    BuildLayout();
+    engine_->SetObserver(this);
+    UpdateStatus();
+    const int shown =
+        engine_->RowOfIndex(std::clamp(source.CurrentIndex(), 0, std::max(StoreRowCount() - 1, 0)));
+    if (shown >= 0) {
+        echoing_ = true;
+        SelectRow(shown);
+        echoing_ = false;
+    }
+    following_ = shown == LastRow();
+}
+
+TfrmRecordList::~TfrmRecordList() {
+    engine_->SetObserver(nullptr);
+    // The view lets go of the model before the engine the model reads goes.
+    recordList->setModel(nullptr);
+}
+
+std::string TfrmRecordList::Tr(const char* key, const char* defaultText) const {
+    ITranslator* translator = source_ ? source_->Translator() : nullptr;
+    if (!translator) return defaultText;
+    try {
+        return translator->Translate(key, defaultText);
+    } catch (...) {
+        return defaultText;
+    }
+}
+
+RecordListModel::Texts TfrmRecordList::CellTexts() const {
+    RecordListModel::Texts texts;
+    for (size_t c = 0; c < texts.titles.size(); ++c)
+        texts.titles[c] = ToQ(Tr(kColumnTexts[c].key, kColumnTexts[c].defaultText));
+    // The words typeedt shows.
+    texts.request = ToQ(Tr("Request", "请求"));
+    texts.response = ToQ(Tr("Response", "应答"));
+    texts.notDecoded = ToQ(Tr("ListNotDecoded", "未解码"));
+    return texts;
+}
+
+void TfrmRecordList::BuildLayout() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    recordFilter = new QLineEdit(this);
+    recordFilter->setObjectName("recordFilter");
+    column->addWidget(recordFilter);
+    connect(recordFilter, &QLineEdit::returnPressed, this, [this] { ApplyFilter(); });
+
+    recordFilterStatus = new QLabel(this);
+    recordFilterStatus->setObjectName("recordFilterStatus");
+    recordFilterStatus->setTextFormat(Qt::PlainText);
+    recordFilterStatus->setBuddy(recordFilter);
+    column->addWidget(recordFilterStatus);
+
+    recordFilterProgress = new QProgressBar(this);
+    recordFilterProgress->setObjectName("recordFilterProgress");
+    recordFilterProgress->setRange(0, 1000);
+    recordFilterProgress->hide();
+    column->addWidget(recordFilterProgress);
+
+    model_ = new RecordListModel(*engine_, CellTexts(), this);
+    recordList = new RecordTable(this);
+    recordList->setObjectName("recordList");
+    recordList->setModel(model_);
+    recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    recordList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    recordList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    recordList->setTabKeyNavigation(false);
+    recordList->setWordWrap(false);
+    recordList->setCornerButtonEnabled(false);
+    // Rows of one height, never measured: a million rows cost nothing to lay out.
+    QHeaderView* rows = recordList->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(kRowHeight);
+    rows->setDefaultSectionSize(kRowHeight);
+    QHeaderView* columns = recordList->horizontalHeader();
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(true);
+    column->addWidget(recordList, 1);
+    setTabOrder(recordFilter, recordList);
+    recordList->SetKeys([](const QKeyEvent& e) { return ActionOf(e) != Action::None; },
+                        [this](const QKeyEvent& e) { return Run(ActionOf(e)); });
+    connect(recordList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { CurrentRowChanged(current.row()); });
+    // A scroll up by the user stops following; the view's own scrolls do not.
+    connect(recordList->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
+        const QScrollBar* bar = recordList->verticalScrollBar();
+        if (bar->sliderPosition() < bar->maximum()) following_ = false;
+    });
+    Caption();
+    new platform::FocusFrame(this, kOrange, 2);
+    resize(780, 420);
+    recordList->setFocus();
+}
+
+// The window's texts, when it is made and when the host's language changes.
+void TfrmRecordList::Caption() {
+    setWindowTitle(ToQ(Tr("RecordList", "记录列表")));
+    recordFilter->setPlaceholderText(ToQ(Tr("ListFilterHint", "过滤表达式, 回车应用")));
+    recordFilter->setAccessibleName(ToQ(Tr("ListFilter", "过滤")));
+    recordFilter->setAccessibleDescription(recordFilter->placeholderText());
+    recordFilterStatus->setAccessibleName(ToQ(Tr("ListFilterStatus", "显示 / 总数")));
+    recordFilterProgress->setAccessibleName(ToQ(Tr("ListFilterProgress", "过滤进度")));
+    recordFilterProgress->setAccessibleDescription(ToQ(Tr("ListFilterCancel", "按 Esc 取消过滤")));
+    recordList->setAccessibleName(windowTitle());
+    recordList->setAccessibleDescription(
+        ToQ(Tr("ListKeys", "Ctrl+M 标记, F2 下一个标记, Shift+F2 上一个标记, Ctrl+C 复制, Ctrl+S 保存")));
+    model_->SetTexts(CellTexts());
+    SizeColumns();
+}
+
+// Each column as wide as its title needs, and at least its own width.
+void TfrmRecordList::SizeColumns() {
+    QHeaderView* columns = recordList->horizontalHeader();
+    const QFontMetrics metrics(columns->font());
+    for (int c = 0; c < RecordListModel::kColumns; ++c) {
+        const int title = metrics.horizontalAdvance(model_->CellTexts().titles[static_cast<size_t>(c)]) + 20;
+        columns->resizeSection(c, std::max(kColumnTexts[c].width, title));
+    }
+}
+
+bool TfrmRecordList::event(QEvent* e) {
+    if (e->type() == platform::WindowMessage::kType) {
+        auto& message = static_cast<platform::WindowMessage&>(*e);
+        if (message.Msg == platform::WindowMessage::kLanguageChanged) {
+            Caption();
+            UpdateStatus();
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+TfrmRecordList::Action TfrmRecordList::ActionOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held =
+        event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    switch (event.key()) {
+        case Qt::Key_Escape:
+            return held == Qt::NoModifier ? Action::Close : Action::None;
+        case Qt::Key_C:
+            return held == Qt::ControlModifier ? Action::Copy : Action::None;
+        case Qt::Key_S:
+            return held == Qt::ControlModifier ? Action::Save : Action::None;
+        case Qt::Key_M:
+            return held == Qt::ControlModifier ? Action::Mark : Action::None;
+        case Qt::Key_F2:
+            return held == Qt::NoModifier      ? Action::NextMark
+                   : held == Qt::ShiftModifier ? Action::PreviousMark
+                                               : Action::None;
+        default:
+            return Action::None;
+    }
+}
+
+bool TfrmRecordList::Run(Action action) {
+    switch (action) {
+        case Action::Close:
+            // Esc first stops a running filter, then closes.
+            if (engine_->FilterRunning()) {
+                engine_->CancelFilter();
+            } else {
+                close();
+            }
+            return true;
+        case Action::Copy:
+            CopySelection();
+            return true;
+        case Action::Save:
+            SaveShown();
+            return true;
+        case Action::Mark:
+            ToggleMarks();
+            return true;
+        case Action::NextMark:
+        case Action::PreviousMark:
+            GoToMark(action == Action::NextMark);
+            return true;
+        case Action::None:
+            break;
+    }
+    return false;
+}
+
+// The table takes every action; the filter line leaves all but Ctrl+C,
+// which copies its own text, to the window.
+void TfrmRecordList::keyPressEvent(QKeyEvent* event) {
+    if (Run(ActionOf(*event))) return;
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmRecordList::PlaceBesideOwner() {
+    QWidget* owner = parentWidget();
+    if (!owner) return;
+    const QRect beside = owner->frameGeometry();
+    QScreen* screen = owner->screen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QRect frame = frameGeometry();
+    frame.moveTopLeft(beside.topRight() + QPoint(1, 0));
+    if (available.isValid()) {
+        // No room on the right: on the left, and failing that as far right
+        // as the screen allows.
+        if (frame.right() > available.right()) frame.moveRight(beside.left() - 1);
+        if (frame.left() < available.left())
+            frame.moveLeft(std::max(available.left(), available.right() - frame.width() + 1));
+        frame.moveTop(
+            std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
+}
+
+int TfrmRecordList::StoreRowCount() const { return source_ ? source_->Count() : 0; }
+
+std::vector<int32_t> TfrmRecordList::SelectedIndexes() const {
+    std::vector<int32_t> indexes;
+    for (const QModelIndex& row : recordList->selectionModel()->selectedRows()) {
+        const int32_t index = engine_->IndexOfRow(row.row());
+        if (index >= 0) indexes.push_back(index);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    return indexes;
+}
+
+void TfrmRecordList::CopySelection() {
+    if (!source_) return;
+    QString text;
+    auto line = [&text](auto&& cell) {
+        for (int c = 0; c < RecordListModel::kColumns; ++c) {
+            if (c > 0) text += u'\t';
+            text += cell(c);
+        }
+        text += u"\r\n";
+    };
+    line([this](int c) { return model_->CellTexts().titles[static_cast<size_t>(c)]; });
+    for (int32_t index : SelectedIndexes()) {
+        const int row = engine_->RowOfIndex(index);
+        line([this, row](int c) { return model_->Text(row, c); });
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+// By sequence number: capture goes on while the save dialog is open.
+void TfrmRecordList::SaveShown() {
+    if (!source_) return;
+    std::vector<int32_t> indexes = SelectedIndexes();
+    if (indexes.empty())
+        for (int row = 0; row < model_->rowCount(); ++row) indexes.push_back(engine_->IndexOfRow(row));
+    std::vector<int64_t> seqs;
+    seqs.reserve(indexes.size());
+    for (int32_t index : indexes) seqs.push_back(engine_->SeqAt(index));
+    // Runs the dialog, in which both windows may be freed: nothing after it.
+    source_->SaveRecords(seqs);
+}
+
+void TfrmRecordList::ToggleMarks() {
+    if (!source_) return;
+    for (int32_t index : SelectedIndexes()) engine_->SetMarked(index, !engine_->Marked(index));
+}
+
+void TfrmRecordList::GoToMark(bool forward) {
+    if (!source_) return;
+    const int32_t from = engine_->IndexOfRow(recordList->currentIndex().row());
+    const int32_t start = from >= 0 ? from : (forward ? -1 : 0);
+    const int32_t mark = forward ? engine_->NextMarked(start) : engine_->PreviousMarked(start);
+    const int row = engine_->RowOfIndex(mark);
+    if (row >= 0) SelectRow(row);
+}
+
+void TfrmRecordList::ApplyFilter() {
+    if (!source_) return;
+    const recordlist::FilterOutcome outcome = engine_->ApplyFilter(platform::FromQ(recordFilter->text()));
+    filterError_.clear();
+    if (!outcome.ok) {
+        filterError_ = ToQ(Tr("ListFilterError", "第%1列: %2"))
+                           .arg(outcome.column)
+                           .arg(QString::fromStdString(outcome.message));
+    }
+    recordFilterProgress->setVisible(engine_->FilterRunning());
+    UpdateStatus();
+}
+
+void TfrmRecordList::SelectRow(int row, bool scroll) {
+    const QModelIndex index = model_->index(row, 0);
+    // The view scrolls to its current row by itself: a row selected without
+    // scrolling puts the view back where it was.
+    QScrollBar* bar = recordList->verticalScrollBar();
+    const int at = bar->value();
+    recordList->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (scroll)
+        recordList->scrollTo(index);
+    else
+        bar->setValue(at);
+}
+
+// Only the user's own moves start or stop following.
+void TfrmRecordList::CurrentRowChanged(int row) {
+    if (echoing_ || row < 0 || !source_) return;
+    following_ = row == LastRow();
+    const int32_t index = engine_->IndexOfRow(row);
+    if (index >= 0 && index != source_->CurrentIndex()) source_->ShowRecordAt(index);
+}
+
+void TfrmRecordList::FollowLater() {
+    if (followPending_) return;
+    followPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        followPending_ = false;
+        if (!source_ || !following_ || LastRow() < 0) return;
+        const int32_t index = engine_->IndexOfRow(LastRow());
+        if (index >= 0 && index != source_->CurrentIndex()) source_->ShowRecordAt(index);
+    });
+}
+
+void TfrmRecordList::UpdateStatus() {
+    if (!filterError_.isEmpty()) {
+        recordFilterStatus->setText(filterError_);
+        return;
+    }
+    recordFilterStatus->setText(QStringLiteral("%1 / %2").arg(model_->rowCount()).arg(StoreRowCount()));
+}
+
+// New rows while following: the last row is selected at once, and shown in
+// the log window when the event loop runs next, unless auto-roll has shown
+// it already: one capture never repaints the log window twice.
+void TfrmRecordList::RowsInserted(int32_t first, int32_t count) {
+    model_->Inserted(first, count);
+    UpdateStatus();
+    if (!following_) return;
+    echoing_ = true;
+    SelectRow(LastRow());
+    echoing_ = false;
+    FollowLater();
+}
+
+// The view moves its current row with the rows; a current row that goes
+// is not a choice of the user's to send to the log window.
+void TfrmRecordList::RowsRemoved(int32_t first, int32_t count) {
+    const bool following = following_;
+    echoing_ = true;
+    model_->Removed(first, count);
+    echoing_ = false;
+    following_ = following;
+    UpdateStatus();
+}
+
+void TfrmRecordList::RowsReset() {
+    echoing_ = true;
+    model_->Reset();
+    echoing_ = false;
+    following_ = true;
+    UpdateStatus();
+}
+
+void TfrmRecordList::RowsChanged(int32_t first, int32_t last) { model_->Changed(first, last); }
+
+void TfrmRecordList::CurrentChanged(int32_t index) {
+    if (!source_ || StoreRowCount() == 0) return;
+    const int row = engine_->RowOfIndex(std::clamp(index, 0, StoreRowCount() - 1));
+    if (row < 0 || row == recordList->currentIndex().row()) return;
+    // Auto-roll moves the log window to each new record: a list scrolled
+    // up by the user selects it there but stays where it is.
+    echoing_ = true;
+    SelectRow(row, following_ || row != LastRow());
+    echoing_ = false;
+}
+
+void TfrmRecordList::FilterProgress(int64_t done, int64_t total) {
+    recordFilterProgress->setVisible(true);
+    recordFilterProgress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
+}
+
+void TfrmRecordList::FilterFinished(bool /*cancelled*/) {
+    recordFilterProgress->hide();
+    UpdateStatus();
+}
+
+void TfrmRecordList::SourceDestroyed() {
+    source_ = nullptr;
+    model_->Detach();
+    UpdateStatus();
+    hide();
+}

@@ -1,0 +1,89 @@
+// The record list: a second window of the log window's, every stored record
+// as one row, with a filter line above. The log window makes it when the
+// user asks and owns it; closing it frees it, and with it all the work the
+// list does (pairing, summaries, filters).
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cominfo/list/RecordList.h"
+#include "cominfo/list/RecordListModel.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class RecordTable;
+
+class TfrmRecordList final : public QWidget, private recordlist::RowsObserver {
+public:
+    // source is the log window, which is also the owner.
+    explicit TfrmRecordList(recordlist::RecordSource& source);
+    ~TfrmRecordList() override;
+
+    // Beside the owner, on its screen.
+    void PlaceBesideOwner();
+
+    // The list's actions; each has its key (ActionOf).
+    void CopySelection();
+    void SaveShown();
+    void ToggleMarks();
+    void GoToMark(bool forward);
+    void ApplyFilter();
+    // True while the list moves with each new record (its last row selected).
+    bool Following() const { return following_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Action : uint8_t { None, Close, Copy, Save, Mark, NextMark, PreviousMark };
+    static Action ActionOf(const QKeyEvent& event);
+    // Runs action; false for none.
+    bool Run(Action action);
+
+    // Texts in the translator's language, asked one by one, each guarded.
+    std::string Tr(const char* key, const char* defaultText) const;
+    RecordListModel::Texts CellTexts() const;
+    void BuildLayout();
+    void Caption();
+    void SizeColumns();
+
+    std::vector<int32_t> SelectedIndexes() const;
+    int StoreRowCount() const;
+    void SelectRow(int row, bool scroll = true);
+    void CurrentRowChanged(int row);
+    // Shows the newest record in the log window once the event loop runs,
+    // when following has moved past what it shows.
+    void FollowLater();
+    void UpdateStatus();
+    int LastRow() const { return model_->rowCount() - 1; }
+
+    void RowsInserted(int32_t first, int32_t count) override;
+    void RowsRemoved(int32_t first, int32_t count) override;
+    void RowsReset() override;
+    void RowsChanged(int32_t first, int32_t last) override;
+    void CurrentChanged(int32_t index) override;
+    void FilterProgress(int64_t done, int64_t total) override;
+    void FilterFinished(bool cancelled) override;
+    void SourceDestroyed() override;
+
+    recordlist::RecordSource* source_;  // null once the log window is gone
+    std::unique_ptr<recordlist::RecordList> engine_;
+    RecordListModel* model_ = nullptr;
+    QLineEdit* recordFilter = nullptr;
+    QLabel* recordFilterStatus = nullptr;
+    QProgressBar* recordFilterProgress = nullptr;
+    RecordTable* recordList = nullptr;
+    QString filterError_;  // the last bad filter's message, until the next Enter
+    bool following_ = true;
+    bool followPending_ = false;
+    // Set while the list moves its selection to what the log window shows,
+    // so that the move is not sent back.
+    bool echoing_ = false;
+};

@@ -1,0 +1,414 @@
+// The record list window: opened from the log window, its rows over the
+// store, selection both ways, follow, copy, save, the store's changes and
+// teardown; and that nothing of it exists until the user asks for it.
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "FormFixture.h"
+#include "WindowMessage.h"
+
+namespace {
+
+class RecordListTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        form->SetMaxRecords(100);
+    }
+    // Opens the list as the user does, with Ctrl+L on the log window.
+    QWidget& Open() {
+        Show();
+        QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+        QWidget* list = List();
+        if (!list) throw std::logic_error("Ctrl+L opened no record list");
+        return *list;
+    }
+    QWidget* List() const { return form->findChild<QWidget*>("frmRecordList"); }
+    QTableView& Table() const { return support::Control<QTableView>(*List(), "recordList"); }
+    QAbstractItemModel& Model() const { return *Table().model(); }
+    std::string Cell(int row, int column) const {
+        return Model().index(row, column).data().toString().toStdString();
+    }
+    std::string Status() const {
+        return support::Control<QLabel>(*List(), "recordFilterStatus").text().toStdString();
+    }
+    int CurrentRow() const { return Table().currentIndex().row(); }
+    void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
+        QTableView& table = Table();
+        const QRect cell = table.visualRect(Model().index(row, 0));
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    // Packets of lengths 1, 2, ... n, so that the Length column tells them apart.
+    void CaptureSized(int n) {
+        for (int i = 1; i <= n; ++i) {
+            fake::ScriptedPacket p;
+            p.functionNo = 100 + i;
+            std::vector<uint8_t> bytes = Packet(p);
+            bytes.resize(static_cast<size_t>(i) + 8, 0xEE);
+            Capture(bytes);
+        }
+    }
+    // Frees the list the way closing does, and lets its deferred delete run.
+    void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+};
+
+TEST_F(RecordListTest, CtrlLFromEveryControlOpensOneListOwnedByTheLogWindow) {
+    Show();
+    for (const char* name : {"moveto", "mvbtn", "savebtn", "headbtn", "atutoroll", "StringGrid1"}) {
+        QWidget& control = Get(name);
+        control.setFocus();
+        QTest::keyClick(&control, Qt::Key_L, Qt::ControlModifier);
+        QWidget* list = List();
+        ASSERT_NE(list, nullptr) << "Ctrl+L in " << name;
+        EXPECT_EQ(form->findChildren<QWidget*>("frmRecordList").size(), 1) << name;
+        EXPECT_TRUE(list->isWindow());
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->parentWidget(), form.get());
+        QTest::keyClick(list, Qt::Key_Escape);
+        Settle();
+        EXPECT_EQ(List(), nullptr) << "Esc left the list open, from " << name;
+    }
+}
+
+TEST_F(RecordListTest, TheContextMenuOfThePanelsHasOneEntryThatOpensTheList) {
+    Show();
+    QWidget& panel = Get("rzpnl2");
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), panel.mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(&panel, &event);
+    QMenu* menu = form->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr) << "a right click on a panel showed no menu";
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text().toStdString(), "打开记录列表");
+    menu->actions()[0]->trigger();
+    EXPECT_NE(List(), nullptr);
+}
+
+TEST_F(RecordListTest, ClosingAndOwnerDeletionFreeTheListAndCaptureGoesOn) {
+    CaptureSized(3);
+    QWidget& list = Open();
+    EXPECT_TRUE(list.close());
+    Settle();
+    ASSERT_EQ(List(), nullptr);
+    CaptureSized(2);  // the freed list is told nothing
+    EXPECT_EQ(form->Records().Count(), 5);
+    Open();
+    EXPECT_EQ(Model().rowCount(), 5) << "a list opened again starts from the store";
+    QPointer<QWidget> alive(List());
+    form.reset();  // as Uninit and the owner's deletion do
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(RecordListTest, DeletingTheOwnerOfTheLogWindowWithTheListOpenFreesBoth) {
+    auto owner = std::make_unique<QWidget>();
+    auto* log = new TfrmComminfo(owner.get(), world);
+    log->BindObjectPool(&host.pool, &host.translator);
+    log->SetLogEnabled(true);
+    log->SetMaxRecords(2);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> bytes = Packet(i);
+        log->AddPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    log->show();
+    QTest::keyClick(log, Qt::Key_L, Qt::ControlModifier);
+    QPointer<QWidget> list(log->findChild<QWidget*>("frmRecordList"));
+    ASSERT_FALSE(list.isNull());
+    QPointer<QWidget> alive(log);
+    owner.reset();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(list.isNull());
+}
+
+TEST_F(RecordListTest, RowsShowTheStoreNumberedFromOneWithTheirLengths) {
+    CaptureSized(3);
+    Open();
+    ASSERT_EQ(Model().rowCount(), 3);
+    ASSERT_EQ(Model().columnCount(), 11);
+    const std::vector<std::string> titles = {"序号",   "时间",   "间隔(毫秒)", "方向", "功能号", "发送方",
+                                             "包标记", "错误号", "长度",       "配对", "摘要"};
+    for (int c = 0; c < 11; ++c)
+        EXPECT_EQ(Model().headerData(c, Qt::Horizontal).toString().toStdString(),
+                  titles[static_cast<size_t>(c)]);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Cell(row, 0), std::to_string(row + 1));
+        EXPECT_EQ(Cell(row, 8), std::to_string(row + 1 + 8));
+    }
+    EXPECT_EQ(Status(), "3 / 3");
+    // Rows are of one fixed height, never measured.
+    EXPECT_EQ(Table().verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+}
+
+TEST_F(RecordListTest, TheStoresChangesReachTheRows) {
+    form->SetMaxRecords(3);
+    CaptureSized(3);
+    Open();
+    QSignalSpy removed(&Model(), &QAbstractItemModel::rowsRemoved);
+    CaptureSized(1);  // a full store evicts: the top row goes, alone
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][1].toInt(), 0);
+    EXPECT_EQ(removed[0][2].toInt(), 0);
+    ASSERT_EQ(Model().rowCount(), 3);
+    EXPECT_EQ(Cell(0, 8), "10") << "the old second record is now first";
+    EXPECT_EQ(Cell(2, 8), "9");
+    EXPECT_EQ(Cell(0, 0), "1");
+
+    form->SetMaxRecords(2);  // keeps the oldest two
+    ASSERT_EQ(Model().rowCount(), 2);
+    EXPECT_EQ(Cell(1, 8), "11");
+    EXPECT_EQ(Status(), "2 / 2");
+
+    Click("clearbtn");
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(Status(), "0 / 0");
+    CaptureSized(1);
+    EXPECT_EQ(Model().rowCount(), 1);
+}
+
+TEST_F(RecordListTest, SelectionGoesBothWays) {
+    CaptureSized(5);
+    Open();
+    ClickRow(1);
+    EXPECT_EQ(form->CurIndex(), 1);
+    EXPECT_EQ(Text("countpos"), "2 / 5");
+    QTest::keyClick(&Table(), Qt::Key_Down);
+    EXPECT_EQ(form->CurIndex(), 2);
+    QTest::keyClick(&Table(), Qt::Key_Home);
+    EXPECT_EQ(form->CurIndex(), 0);
+
+    Click("lastbtn");
+    EXPECT_EQ(CurrentRow(), 4);
+    Click("upbtn");
+    EXPECT_EQ(CurrentRow(), 3);
+    JumpBox().setText("2");
+    Click("mvbtn");
+    EXPECT_EQ(CurrentRow(), 1);
+}
+
+TEST_F(RecordListTest, FollowsTheNewestRecordUntilTheUserMovesAwayAndAgainFromEnd) {
+    AutoRoll().setChecked(false);
+    Show();
+    CaptureSized(3);
+    form->SetCurIndex(2);
+    Open();
+    EXPECT_EQ(CurrentRow(), 2) << "opens on the record the log window shows";
+    CaptureSized(1);
+    EXPECT_EQ(CurrentRow(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->CurIndex(), 3) << "the followed row is shown in the log window too";
+
+    ClickRow(1);
+    CaptureSized(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentRow(), 1) << "a row chosen by the user stays chosen";
+    EXPECT_EQ(form->CurIndex(), 1);
+
+    QTest::keyClick(&Table(), Qt::Key_End);
+    EXPECT_EQ(CurrentRow(), 5);
+    CaptureSized(1);
+    EXPECT_EQ(CurrentRow(), 6) << "End resumes following";
+}
+
+// Auto-roll is the log window's own navigation: the list's selection goes
+// with it, but a list the user has scrolled up does not scroll back.
+TEST_F(RecordListTest, AutoRollMovesTheSelectionButNotAListScrolledUp) {
+    Show();
+    CaptureSized(60);
+    Open();
+    QScrollBar* bar = Table().verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the list should need scrolling";
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    CaptureSized(1);
+    EXPECT_EQ(CurrentRow(), 60);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(RecordListTest, CellsShowTheHeaderThePairAndTheSummary) {
+    Show();
+    auto packet = [this](int32_t fn, bool response, bool ok) {
+        fake::ScriptedPacket p;
+        p.functionNo = fn;
+        p.senderMark = 4;
+        p.packetMark = 7;
+        p.response = response;
+        p.unpackOk = ok;
+        p.errorNo = response ? 3 : 0;
+        return Packet(p);
+    };
+    Capture(packet(330, false, true));  // answered by #3
+    Capture(packet(331, false, true));  // never answered
+    Capture(packet(330, true, true));
+    Capture(packet(0, false, false));  // the header does not decode
+    Open();
+    struct Want {
+        int row;
+        int column;
+        std::string text;
+    };
+    for (const Want& w :
+         {Want{0, 3, "请求"}, Want{2, 3, "应答"}, Want{0, 4, "330"}, Want{0, 5, "4"}, Want{0, 6, "7"},
+          Want{2, 7, "3"}, Want{1, 9, "…"}, Want{2, 9, "← #1"}, Want{3, 3, ""}, Want{3, 10, "未解码"}})
+        EXPECT_EQ(Cell(w.row, w.column), w.text) << "row " << w.row << " column " << w.column;
+    EXPECT_EQ(Cell(0, 9).rfind("→ #3 +", 0), 0U) << Cell(0, 9);
+    EXPECT_TRUE(QRegularExpression("^\\d{2}:\\d{2}:\\d{2}\\.\\d{3}$")
+                    .match(QString::fromStdString(Cell(0, 1)))
+                    .hasMatch())
+        << Cell(0, 1);
+    EXPECT_EQ(Cell(0, 2), "") << "the first record has no record before it";
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}$").match(QString::fromStdString(Cell(1, 2))).hasMatch())
+        << Cell(1, 2);
+}
+
+TEST_F(RecordListTest, CtrlMMarksTheSelectedRowsAndF2GoesFromMarkToMark) {
+    CaptureSized(6);
+    Open();
+    ClickRow(1);
+    ClickRow(4, Qt::ControlModifier);
+    QTest::keyClick(&Table(), Qt::Key_M, Qt::ControlModifier);
+    const QModelIndex marked = Model().index(1, 0);
+    EXPECT_TRUE(Model().data(marked, Qt::BackgroundRole).isValid()) << "a marked row is coloured";
+    EXPECT_FALSE(Model().data(Model().index(2, 0), Qt::BackgroundRole).isValid());
+
+    ClickRow(0);
+    QTest::keyClick(&Table(), Qt::Key_F2);
+    EXPECT_EQ(CurrentRow(), 1);
+    EXPECT_EQ(form->CurIndex(), 1) << "going to a mark shows it in the log window";
+    QTest::keyClick(&Table(), Qt::Key_F2);
+    EXPECT_EQ(CurrentRow(), 4);
+    QTest::keyClick(&Table(), Qt::Key_F2);
+    EXPECT_EQ(CurrentRow(), 1) << "F2 wraps around";
+    QTest::keyClick(&Table(), Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_EQ(CurrentRow(), 4);
+
+    QTest::keyClick(&Table(), Qt::Key_M, Qt::ControlModifier);  // unmarks row 4
+    EXPECT_FALSE(Model().data(Model().index(4, 0), Qt::BackgroundRole).isValid());
+}
+
+TEST_F(RecordListTest, ABadFilterLeavesTheRowsAndSaysWhatAndWhere) {
+    CaptureSized(4);
+    Open();
+    QLineEdit& filter = support::Control<QLineEdit>(*List(), "recordFilter");
+    filter.setText("function ==");
+    QTest::keyClick(&filter, Qt::Key_Return);
+    EXPECT_EQ(Model().rowCount(), 4);
+    EXPECT_NE(Status().find("列"), std::string::npos) << Status();
+    EXPECT_NE(Status(), "4 / 4");
+    filter.clear();
+    QTest::keyClick(&filter, Qt::Key_Return);
+    EXPECT_EQ(Status(), "4 / 4") << "an empty filter shows every record";
+}
+
+TEST_F(RecordListTest, CtrlCCopiesTheSelectedRowsWithTheTitlesAsTabSeparatedText) {
+    CaptureSized(3);
+    Open();
+    ClickRow(0);
+    ClickRow(2, Qt::ControlModifier);
+    QTest::keyClick(&Table(), Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4) << "titles, two rows, and the end of the last line";
+    EXPECT_EQ(lines[0].toStdString(),
+              "序号\t时间\t间隔(毫秒)\t方向\t功能号\t发送方\t包标记\t错误号\t长度\t配对\t摘要");
+    for (int i : {1, 2}) {
+        const QStringList cells = lines[i].split(u'\t');
+        ASSERT_EQ(cells.size(), 11) << i;
+        const int row = i == 1 ? 0 : 2;
+        for (int c = 0; c < 11; ++c)
+            EXPECT_EQ(cells[c].toStdString(), Cell(row, c)) << "row " << row << " column " << c;
+    }
+    EXPECT_EQ(lines[2].split(u'\t')[0], "3");
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST_F(RecordListTest, CtrlSSavesTheShownOrTheSelectedRecordsAsTheSaveButtonDoes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CaptureSized(3);
+    Open();
+    struct Case {
+        const char* name;
+        std::vector<int> clickRows;
+        size_t expectedBytes;  // entries of 5 + 9, 10, 11 bytes
+    };
+    for (const Case& c : {Case{"all", {}, 14 + 15 + 16}, Case{"selected", {0, 2}, 14 + 16}}) {
+        const std::string path = dir.filePath(c.name).toStdString();
+        world.saveAnswer = path;
+        world.messages.clear();
+        Table().clearSelection();
+        for (size_t i = 0; i < c.clickRows.size(); ++i)
+            ClickRow(c.clickRows[i], i ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClick(&Table(), Qt::Key_S, Qt::ControlModifier);
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(bytes.size(), c.expectedBytes) << c.name;
+        ASSERT_EQ(world.messages.size(), 1U) << c.name;
+        EXPECT_EQ(world.messages[0].text, "日志保存成功!") << c.name;
+    }
+    world.saveAnswer.reset();  // cancelled: nothing written, nothing told
+    world.messages.clear();
+    QTest::keyClick(&Table(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(world.messages.empty());
+}
+
+class ThrowingTranslator final : public ITranslator {
+public:
+    std::string Translate(std::string_view key, std::string_view) override {
+        throw std::runtime_error("no text for " + std::string(key));
+    }
+};
+
+TEST_F(RecordListTest, AFailingTranslatorGivesTheDefaultTextsAndNoBox) {
+    ThrowingTranslator translator;
+    form->ReleaseUnpackers();
+    form->BindObjectPool(&host.pool, &translator);
+    CaptureSized(1);
+    Show();
+    world.messages.clear();  // the log window's own captions are not guarded
+    QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->windowTitle().toStdString(), "记录列表");
+    EXPECT_EQ(Model().headerData(0, Qt::Horizontal).toString().toStdString(), "序号");
+    EXPECT_TRUE(world.messages.empty());
+    form.reset();
+}
+
+// The log window of the host's contract, with the list never opened: no
+// object of the list's, no key of its texts asked, and Ctrl+L kept for the
+// user alone.
+TEST_F(RecordListTest, NeverOpenedTheListLeavesNoTraceInTheWindowOrTheTranslator) {
+    // In any order: the focus frame moves to the control with the focus.
+    auto tree = [this] {
+        std::multiset<std::string> objects;
+        for (QObject* o : form->findChildren<QObject*>())
+            objects.insert(std::string(o->metaObject()->className()) + ":" + o->objectName().toStdString());
+        return objects;
+    };
+    const std::multiset<std::string> built = tree();
+    Show();
+    CaptureSized(3);
+    Click("headbtn");
+    platform::WindowMessage language(platform::WindowMessage::kLanguageChanged, 0, 0);
+    QCoreApplication::sendEvent(form.get(), &language);
+    EXPECT_EQ(tree(), built);
+    EXPECT_TRUE(form->findChildren<QShortcut*>().isEmpty());
+    for (const std::string& key : host.translator.keysAsked) {
+        EXPECT_NE(key.rfind("List", 0), 0U) << key;
+        EXPECT_NE(key, "RecordList");
+        EXPECT_NE(key, "OpenRecordList");
+    }
+    const size_t asked = host.translator.keysAsked.size();
+    Open();
+    EXPECT_GT(host.translator.keysAsked.size(), asked) << "the list's texts go through the translator";
+}
+
+}  // namespace
