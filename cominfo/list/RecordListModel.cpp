@@ -1,8 +1,9 @@
 #include "cominfo/list/RecordListModel.h"
 
 #include <QColor>
-#include <QDateTime>
 #include <utility>
+
+#include "cominfo/list/TimeText.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ QString Milliseconds(int64_t us) {
         .arg(QLatin1String(sign))
         .arg(magnitude / 1000)
         .arg(magnitude % 1000, 3, 10, QLatin1Char('0'));
-}
-
-QString LocalTime(int64_t us) {
-    return QDateTime::fromMSecsSinceEpoch(us / 1000).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 bool IsNumberColumn(int column) {
@@ -70,7 +67,7 @@ QString RecordListModel::Text(int row, int column) const {
         case No:
             return QString::number(index + 1);
         case Time:
-            return LocalTime(engine_.TimeAt(index));
+            return QString::fromStdString(recordlist::TimeText(engine_.TimeAt(index)));
         case Delta:
             return index == 0 ? QString() : Milliseconds(engine_.TimeAt(index) - engine_.TimeAt(index - 1));
         case Length:
