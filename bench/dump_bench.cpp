@@ -2,7 +2,8 @@
 // against tcpdump reading the same payloads from a pcap file in the same
 // run: the list against `tcpdump -r F -n` (one line a packet), the CSV and
 // JSON against `tcpdump -r F -x -n` (a hex dump of every byte); --function
-// against --count; and the most memory commlog-dump takes reading 100 MB
+// against --count; -Y 'fn == N' against --function N and a body-field
+// expression against --field NAME=VALUE; and the most memory commlog-dump takes reading 100 MB
 // and 1 GB of entries from a pipe. The files go to COMMLOG_BENCH_DIR.
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -172,6 +173,11 @@ void Register() {
         {"dump.tcpdump_x", {"tcpdump", "-r", "PCAP", "-x", "-n"}},
         {"dump.count", {"commlog-dump", "--count", "DUMP"}},
         {"dump.function", {"commlog-dump", "--count", "--function", "331100,1000?", "DUMP"}},
+        // The filter language against the options it stands for.
+        {"dump.function_one", {"commlog-dump", "--count", "--function", "331100", "DUMP"}},
+        {"dump.filter_fn", {"commlog-dump", "--count", "-Y", "fn == 331100", "DUMP"}},
+        {"dump.field", {"commlog-dump", "--count", "--field", "stock_code=v600045", "DUMP"}},
+        {"dump.filter_field", {"commlog-dump", "--count", "-Y", "any.stock_code == \"v600045\"", "DUMP"}},
     };
     for (const auto& p : programs) {
         benchmark::RegisterBenchmark(p.name, [args = p.args](benchmark::State& s) { Program(s, args); })

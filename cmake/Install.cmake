@@ -131,6 +131,7 @@ install(FILES ${commlog_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/installed/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/host-cli.md
               ${CMAKE_SOURCE_DIR}/docs/filter.md ${CMAKE_SOURCE_DIR}/docs/dump-format.md
+              ${CMAKE_SOURCE_DIR}/docs/filter-language.md
               ${CMAKE_SOURCE_DIR}/docs/packet-format.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/sdk.md ${CMAKE_SOURCE_DIR}/docs/ARCHITECTURE.md

@@ -1,5 +1,5 @@
 // commlog-dump, in-process, on any bytes as a dump file: every format, with
-// options drawn from the first byte. It never crashes, ends with status 0
+// options and filter expressions drawn from the first byte. It never crashes, ends with status 0
 // or 1, and what it prints is well-formed UTF-8 in which the line break is
 // the only control character, whatever the packets hold.
 #include <unistd.h>
@@ -63,14 +63,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(file.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    static const char* const kFormats[] = {"text", "list", "csv",  "csv-header",
-                                           "json", "text", "list", "json"};
+    static const char* const kFormats[] = {"text", "list", "csv",      "csv-header",
+                                           "json", "text", "csv-rows", "json"};
     std::vector<std::string> args = {"--format", kFormats[pick & 0x07]};
     if (pick & 0x08) args.push_back("--hex");
     if (pick & 0x10) args.push_back("--show-secrets");
     if (pick & 0x20) args.insert(args.end(), {"--function", "1?,331100;-?"});
     if (pick & 0x40) args.insert(args.end(), {"--grep", "1", "--field", "a=1"});
     if (pick & 0x80) args.push_back((pick & 0x01) ? "--stats" : "--errors");
+    // A filter expression on every part of an entry, inverted at times.
+    static const char* const kExpressions[] = {"fn ~ \"1?\" or not decoded", "any.a == 1 and err != 0",
+                                               "\"1\" and length > 40",
+                                               "other.password or body.x matches \"^1\""};
+    if ((pick & 0x24) == 0x24) args.insert(args.end(), {"-Y", kExpressions[(pick >> 3) & 0x03]});
+    if ((pick & 0x41) == 0x41) args.push_back("-v");
     args.push_back(file.path);
 
     std::ostringstream out, err;

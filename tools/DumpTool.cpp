@@ -109,7 +109,7 @@ bool ReadEntries(logformat::FileReader& reader, const Reading& reading, Output& 
         bool passes = reading.filter.PassesBeforeDecoding(entry);
         if (!passes && !inverted) continue;
         DecodedEntry decoded = reading.decoder.Decode(entry, reading.depth);
-        passes = passes && reading.filter.Passes(decoded);
+        passes = passes && reading.filter.Passes(decoded, reading.decoder, reading.depth);
         if (passes != inverted) take(decoded);
     }
     return !reader.Failed();
@@ -176,7 +176,8 @@ bool DumpFile(const std::string& path, const InputCopy* copy, const Reading& rea
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Terminal terminal) {
     const ParsedArgs parsed = ParseArgs(args);
     if (!parsed.error.empty()) {
-        err << kProgram << parsed.error << "\nTry 'commlog-dump --help'.\n";
+        err << kProgram << parsed.error << '\n'
+            << (parsed.errorDetail.empty() ? "Try 'commlog-dump --help'.\n" : parsed.errorDetail);
         return kExitUsage;
     }
     if (parsed.help || parsed.version) {
@@ -189,7 +190,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const Options& options = parsed.options;
     EntryDecoder decoder(options.showSecrets);
     decoder.ReportMaskedBytes(options.hex && !options.showSecrets);
-    const EntryFilter filter(options.filter);
+    const EntryFilter filter(options.filter, options.showSecrets);
     Output output(out);
     Sink sink(options, output, terminal);
     const Reading reading{decoder, filter, std::max(filter.Needs(), sink.Needs())};

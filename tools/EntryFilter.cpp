@@ -5,7 +5,8 @@
 
 #include "codec/PacketCodec.h"
 #include "logformat/AsciiCase.h"
-#include "tools/TextEscapes.h"
+#include "tools/DumpRecord.h"
+#include "tools/PrintedTexts.h"
 
 namespace dumptool {
 
@@ -34,7 +35,7 @@ std::optional<size_t> RowWithValue(const std::optional<BodyTable>& table, const 
 
 }  // namespace
 
-EntryFilter::EntryFilter(const FilterSpec& spec) : spec_(spec) {
+EntryFilter::EntryFilter(const FilterSpec& spec, bool showSecrets) : spec_(spec), options_{showSecrets} {
     if (!spec_.functions.empty()) {
         std::string joined;
         for (const std::string& list : spec_.functions) (joined += list) += ',';
@@ -44,22 +45,18 @@ EntryFilter::EntryFilter(const FilterSpec& spec) : spec_(spec) {
         for (std::string& text : spec_.greps) text = logformat::AsciiLower(text);
 }
 
-// Every grep text not yet found that occurs in value as printed is marked found.
-void EntryFilter::Search(std::string_view value, std::vector<uint8_t>& found, std::string& printed) const {
-    printed.clear();
-    AppendPrintable(printed, value);
-    if (spec_.ignoreCase)
-        for (char& c : printed) c = logformat::LowerAscii(c);
-    for (size_t g = 0; g < spec_.greps.size(); ++g)
-        if (!found[g] && printed.find(spec_.greps[g]) != std::string::npos) found[g] = 1;
-}
-
 bool EntryFilter::PassesBeforeDecoding(const logformat::Entry& entry) const {
     if (spec_.entries && (entry.index < spec_.entries->first || entry.index > spec_.entries->last))
         return false;
-    if (!functions_) return true;
-    const std::optional<int32_t> function = codec::PeekFunctionNo(entry.bytes.data(), entry.bytes.size());
-    return function && MatchesFunction(*function);
+    if (functions_) {
+        const std::optional<int32_t> function = codec::PeekFunctionNo(entry.bytes.data(), entry.bytes.size());
+        if (!function || !MatchesFunction(*function)) return false;
+    }
+    if (spec_.expressions.empty()) return true;
+    const PeekedRecord peeked(entry);
+    return std::none_of(spec_.expressions.begin(), spec_.expressions.end(), [&](const logformat::Filter& f) {
+        return f.Evaluate(peeked, options_) == logformat::FilterVerdict::Fails;
+    });
 }
 
 bool EntryFilter::MatchesFunction(int32_t function) const {
@@ -68,15 +65,27 @@ bool EntryFilter::MatchesFunction(int32_t function) const {
     return functions_->Matches(std::string_view(digits, static_cast<size_t>(end - digits)));
 }
 
+// An expression is decoded for as it goes, cheap fields first, unless it
+// reads bodies and nothing that could settle it before them.
 Depth EntryFilter::Needs() const {
     if (spec_.errors || !spec_.fields.empty() || !spec_.greps.empty()) return Depth::Bodies;
+    const bool bodiesFirst =
+        std::any_of(spec_.expressions.begin(), spec_.expressions.end(), [](const auto& f) {
+            const logformat::FilterNeeds& needs = f.Needs();
+            return (needs.bodies || needs.text) && !needs.header;
+        });
+    if (bodiesFirst) return Depth::Bodies;
     return functions_ ? Depth::Header : Depth::None;
 }
 
-bool EntryFilter::Passes(DecodedEntry& entry) const {
+bool EntryFilter::Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth) const {
     if (functions_ && !(entry.header && MatchesFunction(entry.header->FunctionNo))) return false;
     if (spec_.errors && entry.decoded && entry.header && entry.header->ErrorNo == 0) return false;
-    return PassesFields(entry) && PassesGrep(entry);
+    if (!PassesFields(entry) || !PassesGrep(entry)) return false;
+    if (spec_.expressions.empty()) return true;
+    const DumpRecord record(entry, decoder, depth);
+    return std::all_of(spec_.expressions.begin(), spec_.expressions.end(),
+                       [&](const logformat::Filter& f) { return f.Matches(record, options_); });
 }
 
 // The row the first test found is the one the list shows.
@@ -93,24 +102,24 @@ bool EntryFilter::PassesFields(DecodedEntry& entry) const {
     return true;
 }
 
+// Each text must occur in one of the printed texts, not all in the same.
 bool EntryFilter::PassesGrep(const DecodedEntry& entry) const {
     if (spec_.greps.empty()) return true;
     std::vector<uint8_t> found(spec_.greps.size(), 0);
-    const auto all = [&] {
-        return std::all_of(found.begin(), found.end(), [](uint8_t f) { return f != 0; });
-    };
-    std::string printed, scratch;
-    if (entry.header)
-        for (const HeaderItem& item : HeaderItems(*entry.header)) Search(item.text, found, printed);
-    for (const std::optional<BodyTable>* table : {&entry.body, &entry.otherBody}) {
-        if (!*table) continue;
-        for (size_t r = 0; r < (*table)->RowCount(); ++r)
-            for (size_t c = 0; c < (*table)->FieldCount(); ++c) {
-                if (all()) return true;
-                Search((*table)->Cell(r, c, scratch), found, printed);
-            }
-    }
-    return all();
+    size_t missing = found.size();
+    std::string lowered;
+    return AnyPrintedText(entry, [&](std::string_view printed) {
+        if (spec_.ignoreCase) {
+            lowered = logformat::AsciiLower(printed);
+            printed = lowered;
+        }
+        for (size_t g = 0; g < found.size(); ++g) {
+            if (found[g] || printed.find(spec_.greps[g]) == std::string::npos) continue;
+            found[g] = 1;
+            --missing;
+        }
+        return missing == 0;
+    });
 }
 
 }  // namespace dumptool

@@ -15,16 +15,18 @@ namespace dumptool {
 
 class EntryFilter {
 public:
-    explicit EntryFilter(const FilterSpec& spec);
+    // showSecrets: masked fields are compared as their values.
+    EntryFilter(const FilterSpec& spec, bool showSecrets);
 
     // The tests that need no decoding: the entry index, and the function
     // number where the packet holds one (the decoding confirms it).
     bool PassesBeforeDecoding(const logformat::Entry& entry) const;
     // The decoding the remaining tests need.
     Depth Needs() const;
-    // Every test but the index; entry is decoded to Needs() at least. The
+    // Every test but the index; entry is decoded to depth, at least
+    // Needs(), and deeper through decoder where an expression asks. The
     // row that a field test found is noted in entry.
-    bool Passes(DecodedEntry& entry) const;
+    bool Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth) const;
     // Whether the packets that fail are the ones wanted.
     bool Inverted() const { return spec_.invert; }
 
@@ -32,10 +34,9 @@ private:
     bool MatchesFunction(int32_t function) const;
     bool PassesFields(DecodedEntry& entry) const;
     bool PassesGrep(const DecodedEntry& entry) const;
-    void Search(std::string_view value, std::vector<uint8_t>& found, std::string& printed) const;
-
     FilterSpec spec_;
     std::optional<logformat::FunctionPatterns> functions_;
+    logformat::FilterOptions options_;
 };
 
 }  // namespace dumptool

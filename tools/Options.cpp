@@ -116,6 +116,12 @@ const char* UsageText() {
            "  -i, --ignore-case  --grep without regard to the case of A to Z\n"
            "  --entries RANGE   entry indexes A-B, A, A- or -B (from 0, per file)\n"
            "  --errors          packets with an error number or that do not decode\n"
+           "  -Y, --filter EXPR  the packets that EXPR matches, in the filter language\n"
+           "                    (fn == 331100 and body.amount > 100); repeat for more,\n"
+           "                    each must match; masked fields match only with\n"
+           "                    --show-secrets. The options above are shorthands:\n"
+           "                    --function L is fn ~ \"L\", --field N=V is any.N == \"V\",\n"
+           "                    --grep T is \"T\", --errors is ErrorNo or not decoded\n"
            "  -v, --invert      the packets that do not pass the filters instead\n"
            "Summaries instead of packets:\n"
            "  -c, --count       the number of packets that pass the filters (per file\n"
@@ -152,6 +158,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
                               ->check(CheckEntries)
                               ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--errors", filter.errors);
+    std::vector<std::string> expressions;
+    app.add_option("-Y,--filter", expressions)->allow_extra_args(false);
     app.add_flag("-v,--invert", filter.invert);
     app.add_flag("-c,--count", o.count);
     app.add_flag("--stats", o.stats);
@@ -174,6 +182,15 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     }
     if (parsed.help || parsed.version) return parsed;
 
+    for (const std::string& text : expressions) {
+        logformat::FilterParse parse = logformat::ParseFilter(text);
+        if (!parse.filter) {
+            parsed.error = "bad filter: " + parse.error.Text();
+            parsed.errorDetail = parse.error.CaretLines(text);
+            return parsed;
+        }
+        filter.expressions.push_back(std::move(*parse.filter));
+    }
     o.format = *FormatNamed(format);
     if (!entriesOption->empty()) filter.entries = ParseEntryRange(entries);
     for (const std::string& field : fields) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "logformat/Filter.h"
+
 namespace dumptool {
 
 enum class Format { Text, List, Csv, CsvHeader, CsvRows, Json };
@@ -30,6 +32,7 @@ struct FilterSpec {
     bool ignoreCase = false;         // for greps, A to Z only
     std::optional<EntryRange> entries;
     bool errors = false;
+    std::vector<logformat::Filter> expressions;  // each must match
     bool invert = false;
 };
 
@@ -48,6 +51,9 @@ struct ParsedArgs {
     bool help = false;
     bool version = false;
     std::string error;  // a usage error when not empty
+    // What follows the error line: the caret lines under a bad expression,
+    // or else the pointer to --help.
+    std::string errorDetail;
 };
 
 // args without the program name.

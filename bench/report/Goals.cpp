@@ -170,6 +170,10 @@ const std::vector<Goal>& Goals() {
                      {}});
         g.push_back(TimeAtMost("dump --count --function vs --count", Repeated("dump.function"),
                                Repeated("dump.count"), 1.2));
+        g.push_back(TimeAtMost("dump --count -Y 'fn == N' vs --function N", Repeated("dump.filter_fn"),
+                               Repeated("dump.function_one"), 1.2));
+        g.push_back(TimeAtMost("dump --count -Y 'any.F == V' vs --field F=V", Repeated("dump.filter_field"),
+                               Repeated("dump.field"), 1.2));
         g.push_back({Kind::CounterAtMost,
                      "dump - peak RSS, 1 GB stream minus 100 MB stream",
                      "dump.stdin_memory/iterations:1/repeats:1/real_time",
