@@ -26,17 +26,28 @@ namespace {
 struct ColumnText {
     const char* key;
     const char* defaultText;
-    int width;  // the least, at scale 1; a longer title widens it
+    // A wide cell of the column, which it is sized to show whole.
+    const char* sample;
 };
 
 // In the order of RecordListModel::Column.
 constexpr ColumnText kColumnTexts[RecordListModel::kColumns] = {
-    {"ListNo", "序号", 56},     {"ListTime", "时间", 92},       {"ListDelta", "间隔(毫秒)", 72},
-    {"ListDir", "方向", 48},    {"ListFunction", "功能号", 56}, {"ListSender", "发送方", 56},
-    {"ListMark", "包标记", 56}, {"ListError", "错误号", 48},    {"ListLength", "长度", 48},
-    {"ListPair", "配对", 132},  {"ListSummary", "摘要", 200},
+    {"ListNo", "序号", "1000000"},
+    {"ListTime", "时间", "23:59:59.999"},
+    {"ListDelta", "间隔(毫秒)", "99999.999"},
+    {"ListDir", "方向", ""},  // the words themselves
+    {"ListFunction", "功能号", "-2147483648"},
+    {"ListSender", "发送方", "2147483647"},
+    {"ListMark", "包标记", "2147483647"},
+    {"ListError", "错误号", "-2147483648"},
+    {"ListLength", "长度", "1048576"},
+    {"ListPair", "配对", "→ #1000000 +99999.999 ms"},
+    {"ListSummary", "摘要", "function_id=331100  account=1234567890"},
 };
 
+// Room beside a cell's or a title's text: the view's margins and the
+// title's sort mark.
+constexpr int kTextRoom = 20;
 constexpr int kRowHeight = 20;
 // The log window's hot-frame orange, for its focus frame.
 const QColor kOrange(255, 128, 0);
@@ -143,7 +154,14 @@ void TfrmRecordList::BuildLayout() {
     });
     Caption();
     new platform::FocusFrame(this, kOrange, 2);
-    resize(780, 420);
+    // As wide as its columns, within the screen.
+    int width = 0;
+    for (int c = 0; c < RecordListModel::kColumns; ++c)
+        width += recordList->horizontalHeader()->sectionSize(c);
+    const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr;
+    // Room for the window's frame, which is not known before it is shown.
+    const int room = screen ? screen->availableGeometry().width() - 16 : width + 40;
+    resize(std::min(width + 40, room), 420);
     recordList->setFocus();
 }
 
@@ -163,13 +181,21 @@ void TfrmRecordList::Caption() {
     SizeColumns();
 }
 
-// Each column as wide as its title needs, and at least its own width.
+// Each column as wide as its title or its sample cell needs, in the
+// translator's language, at any scale.
 void TfrmRecordList::SizeColumns() {
     QHeaderView* columns = recordList->horizontalHeader();
-    const QFontMetrics metrics(columns->font());
+    const QFontMetrics titles(columns->font());
+    const QFontMetrics cells(recordList->font());
+    const RecordListModel::Texts& texts = model_->CellTexts();
     for (int c = 0; c < RecordListModel::kColumns; ++c) {
-        const int title = metrics.horizontalAdvance(model_->CellTexts().titles[static_cast<size_t>(c)]) + 20;
-        columns->resizeSection(c, std::max(kColumnTexts[c].width, title));
+        const ColumnText& column = kColumnTexts[c];
+        int width = titles.horizontalAdvance(texts.titles[static_cast<size_t>(c)]);
+        width = std::max(width, cells.horizontalAdvance(QString::fromUtf8(column.sample)));
+        if (c == RecordListModel::Dir)
+            width = std::max(
+                {width, cells.horizontalAdvance(texts.request), cells.horizontalAdvance(texts.response)});
+        columns->resizeSection(c, width + kTextRoom);
     }
 }
 
@@ -338,8 +364,8 @@ void TfrmRecordList::SelectRow(int row, bool scroll) {
     // scrolling puts the view back where it was.
     QScrollBar* bar = recordList->verticalScrollBar();
     const int at = bar->value();
-    recordList->selectionModel()->setCurrentIndex(index,
-                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    recordList->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (scroll)
         recordList->scrollTo(index);
     else

@@ -44,6 +44,8 @@ protected:
     std::string Status() const {
         return support::Control<QLabel>(*List(), "recordFilterStatus").text().toStdString();
     }
+    QLineEdit& Filter() const { return support::Control<QLineEdit>(*List(), "recordFilter"); }
+    QProgressBar& Progress() const { return support::Control<QProgressBar>(*List(), "recordFilterProgress"); }
     int CurrentRow() const { return Table().currentIndex().row(); }
     void ClickRow(int row, Qt::KeyboardModifiers modifiers = {}) {
         QTableView& table = Table();
@@ -298,15 +300,48 @@ TEST_F(RecordListTest, CtrlMMarksTheSelectedRowsAndF2GoesFromMarkToMark) {
 TEST_F(RecordListTest, ABadFilterLeavesTheRowsAndSaysWhatAndWhere) {
     CaptureSized(4);
     Open();
-    QLineEdit& filter = support::Control<QLineEdit>(*List(), "recordFilter");
-    filter.setText("function ==");
+    QLineEdit& filter = Filter();
+    filter.setText("fn == 102");
     QTest::keyClick(&filter, Qt::Key_Return);
-    EXPECT_EQ(Model().rowCount(), 4);
-    EXPECT_NE(Status().find("列"), std::string::npos) << Status();
-    EXPECT_NE(Status(), "4 / 4");
+    QTRY_COMPARE_WITH_TIMEOUT(Model().rowCount(), 1, 5000);
+    filter.setText("fn == ");
+    QTest::keyClick(&filter, Qt::Key_Return);
+    EXPECT_EQ(Model().rowCount(), 1) << "the list stays as it was";
+    EXPECT_EQ(Status(), "第7列: expected a value after '=='");
     filter.clear();
     QTest::keyClick(&filter, Qt::Key_Return);
+    EXPECT_EQ(Model().rowCount(), 4);
     EXPECT_EQ(Status(), "4 / 4") << "an empty filter shows every record";
+}
+
+TEST_F(RecordListTest, AFilterNarrowsTheRowsAndTestsNewRecordsAsTheyArrive) {
+    CaptureSized(5);
+    Open();
+    Filter().setText("fn >= 103");
+    QTest::keyClick(&Filter(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), std::string("3 / 5"), 5000);
+    EXPECT_EQ(Cell(0, 0), "3") << "rows keep the records' positions in the store";
+    EXPECT_FALSE(Progress().isVisible()) << "the progress bar goes when the filter is done";
+    Capture(Packet(101));
+    Capture(Packet(110));
+    EXPECT_EQ(Model().rowCount(), 4);
+    EXPECT_EQ(Cell(3, 0), "7");
+    EXPECT_EQ(Status(), "4 / 7");
+}
+
+TEST_F(RecordListTest, EscStopsARunningFilterAndShowsEveryRecordThenCloses) {
+    CaptureSized(5);
+    Open();
+    Filter().setText("fn == 101");
+    QTest::keyClick(&Filter(), Qt::Key_Return);
+    ASSERT_TRUE(Progress().isVisible()) << "a filter runs in slices, on the event loop";
+    QTest::keyClick(&Table(), Qt::Key_Escape);
+    EXPECT_FALSE(Progress().isVisible());
+    EXPECT_EQ(Model().rowCount(), 5);
+    EXPECT_NE(List(), nullptr) << "the first Esc only stops the filter";
+    QTest::keyClick(&Table(), Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(List(), nullptr);
 }
 
 TEST_F(RecordListTest, CtrlCCopiesTheSelectedRowsWithTheTitlesAsTabSeparatedText) {
