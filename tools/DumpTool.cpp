@@ -1,5 +1,7 @@
 #include "tools/DumpTool.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -115,11 +117,13 @@ bool ReadEntries(logformat::FileReader& reader, const Reading& reading, Output& 
     return !reader.Failed();
 }
 
-// Standard input cannot be read twice: for a writer that surveys the
-// entries first, the survey keeps a copy of it (an unnamed temporary file,
-// readable by its owner only), which the output pass reads instead, and
-// the stream's fault, told after that pass's entries.
+// A stream (standard input, a pipe named as a file) cannot be read twice:
+// for a writer that surveys the entries first, the survey keeps a copy of
+// it (an unnamed temporary file, readable by its owner only), which the
+// output pass reads instead, and the stream's fault, told after that
+// pass's entries.
 struct InputCopy {
+    bool used = false;
     std::FILE* file = nullptr;
     std::string error;
 
@@ -134,16 +138,18 @@ void Survey(const std::vector<std::string>& paths, const Reading& reading, Entry
     for (size_t i = 0; i < paths.size(); ++i) {
         const auto reader = OpenReader(paths[i]);
         if (reader->Failed()) continue;  // the output pass tells it
+        struct stat status {};
+        copies[i].used = paths[i] == "-" || stat(paths[i].c_str(), &status) != 0 || !S_ISREG(status.st_mode);
         std::FILE* copy = nullptr;
-        if (paths[i] == "-") copy = copies[i].file = std::tmpfile();
-        if (paths[i] == "-" && !copy) {
-            copies[i].error = std::string("cannot keep a copy of standard input: ") + std::strerror(errno);
+        if (copies[i].used) copy = copies[i].file = std::tmpfile();
+        if (copies[i].used && !copy) {
+            copies[i].error = std::string("cannot keep a copy of the stream: ") + std::strerror(errno);
             continue;
         }
         ReadEntries(
             *reader, reading, out, [&](const DecodedEntry& entry) { writer.Survey(entry); }, copy);
         if (copy && (std::fflush(copy) != 0 || std::ferror(copy)))
-            copies[i].error = std::string("cannot keep a copy of standard input: ") + std::strerror(errno);
+            copies[i].error = std::string("cannot keep a copy of the stream: ") + std::strerror(errno);
         else if (reader->Failed())
             copies[i].error = reader->Error();
     }
@@ -200,7 +206,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     int status = kExitOk;
     for (size_t i = 0; i < options.files.size(); ++i) {
         const std::string& path = options.files[i];
-        const InputCopy* copy = surveyed && path == "-" ? &copies[i] : nullptr;
+        const InputCopy* copy = copies[i].used ? &copies[i] : nullptr;
         if (!DumpFile(path, copy, reading, sink, output, err)) status = kExitBadFile;
         if (!output.Good()) break;
     }

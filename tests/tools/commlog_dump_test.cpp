@@ -306,6 +306,23 @@ TEST_F(CommlogDumpTest, StandardInputIsReadAsAStream) {
     }
 }
 
+// A pipe named as a file is read once too: csv-rows surveys a copy.
+TEST_F(CommlogDumpTest, CsvRowsReadsAPipeNamedAsAFile) {
+    const std::string path = Sample();
+    const std::string fromFile = RunTool({"--format", "csv-rows", QString::fromStdString(path)}).out;
+    QProcess shell;
+    shell.start("bash",
+                {"-c", "\"$0\" --format csv-rows <(cat \"$1\")", ToolPath(), QString::fromStdString(path)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    const auto piped = Lines(shell.readAllStandardOutput().toStdString());
+    const auto expected = Lines(fromFile);
+    ASSERT_EQ(piped.size(), expected.size());
+    ASSERT_GT(expected.size(), 2u);
+    for (size_t i = 1; i < expected.size(); ++i)  // the file column differs
+        EXPECT_EQ(piped[i].substr(piped[i].find(',')), expected[i].substr(expected[i].find(',')));
+}
+
 // A dump piped from a live source shows each entry as it comes.
 TEST_F(CommlogDumpTest, StandardInputShowsEachEntryAsItArrives) {
     QProcess process;
