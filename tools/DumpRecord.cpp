@@ -82,8 +82,17 @@ const logformat::FilterBody* DumpRecord::Body(logformat::FilterBodyKind kind) co
     const std::optional<BodyTable>& table = main ? entry_.body : entry_.otherBody;
     if (!table) return nullptr;
     std::optional<FilterTable>& view = main ? body_ : otherBody_;
-    if (!view) view.emplace(*table);
-    return &*view;
+    if (!view && !limited_) view.emplace(*table);
+    return view ? &*view : nullptr;
+}
+
+void DumpRecord::LimitTo(const DecodedEntry::Row& row) {
+    Decode(Depth::Bodies);
+    body_.reset();
+    otherBody_.reset();
+    const std::optional<BodyTable>& table = row.otherBody ? entry_.otherBody : entry_.body;
+    if (table) (row.otherBody ? otherBody_ : body_).emplace(*table, row.row);
+    limited_ = true;
 }
 
 bool DumpRecord::SearchPrintedText(const logformat::FilterTextTest& test) const {

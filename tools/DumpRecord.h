@@ -11,20 +11,23 @@
 namespace dumptool {
 
 // A body table as the language reads it: the value of a masked field only
-// when the decoder was told to show secrets (it is read only then).
+// when the decoder was told to show secrets (it is read only then). It may
+// be limited to one of its rows.
 class FilterTable final : public logformat::FilterBody {
 public:
-    explicit FilterTable(const BodyTable& table) : table_(table) {}
+    explicit FilterTable(const BodyTable& table, std::optional<size_t> onlyRow = std::nullopt)
+        : table_(table), onlyRow_(onlyRow) {}
     size_t FieldCount() const override { return table_.FieldCount(); }
     std::string_view FieldName(size_t field) const override { return table_.FieldName(field); }
     bool Masked(size_t field) const override { return table_.Masked(field); }
-    size_t RowCount() const override { return table_.RowCount(); }
+    size_t RowCount() const override { return onlyRow_ ? 1 : table_.RowCount(); }
     std::string_view Cell(size_t row, size_t field, std::string& scratch) const override {
-        return table_.Cell(row, field, scratch);
+        return table_.Cell(onlyRow_ ? *onlyRow_ : row, field, scratch);
     }
 
 private:
     const BodyTable& table_;
+    std::optional<size_t> onlyRow_;
 };
 
 // The record of a decoded entry; decoding it deeper when asked updates
@@ -38,6 +41,11 @@ public:
     const logformat::FilterBody* Body(logformat::FilterBodyKind kind) const override;
     bool SearchPrintedText(const logformat::FilterTextTest& test) const override;
 
+    // From here on the record has only that row of that body, and no other
+    // body: the row a body-field expression matched is one that matches
+    // alone. The entry must be decoded whole.
+    void LimitTo(const DecodedEntry::Row& row);
+
 private:
     void Decode(Depth depth) const;
 
@@ -45,6 +53,7 @@ private:
     EntryDecoder& decoder_;
     mutable Depth depth_;
     mutable std::optional<FilterTable> body_, otherBody_;
+    bool limited_ = false;
 };
 
 // An entry before decoding: its index, its length and the function number

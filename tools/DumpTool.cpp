@@ -196,7 +196,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const Options& options = parsed.options;
     EntryDecoder decoder(options.showSecrets);
     decoder.ReportMaskedBytes(options.hex && !options.showSecrets);
-    const EntryFilter filter(options.filter, options.showSecrets);
+    const EntryFilter filter(options.filter, options.showSecrets,
+                             options.format == Format::List && !options.count && !options.stats);
     Output output(out);
     Sink sink(options, output, terminal);
     const Reading reading{decoder, filter, std::max(filter.Needs(), sink.Needs())};

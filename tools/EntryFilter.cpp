@@ -35,7 +35,8 @@ std::optional<size_t> RowWithValue(const std::optional<BodyTable>& table, const 
 
 }  // namespace
 
-EntryFilter::EntryFilter(const FilterSpec& spec, bool showSecrets) : spec_(spec), options_{showSecrets} {
+EntryFilter::EntryFilter(const FilterSpec& spec, bool showSecrets, bool findRows)
+    : spec_(spec), options_{showSecrets}, findRows_(findRows) {
     if (!spec_.functions.empty()) {
         std::string joined;
         for (const std::string& list : spec_.functions) (joined += list) += ',';
@@ -83,9 +84,32 @@ bool EntryFilter::Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth
     if (spec_.errors && entry.decoded && entry.header && entry.header->ErrorNo == 0) return false;
     if (!PassesFields(entry) || !PassesGrep(entry)) return false;
     if (spec_.expressions.empty()) return true;
-    const DumpRecord record(entry, decoder, depth);
-    return std::all_of(spec_.expressions.begin(), spec_.expressions.end(),
-                       [&](const logformat::Filter& f) { return f.Matches(record, options_); });
+    DumpRecord record(entry, decoder, depth);
+    const auto matches = [&] {
+        return std::all_of(spec_.expressions.begin(), spec_.expressions.end(),
+                           [&](const logformat::Filter& f) { return f.Matches(record, options_); });
+    };
+    if (!matches()) return false;
+    if (findRows_ && !entry.matchedRow) entry.matchedRow = RowAlone(entry, record, matches);
+    return true;
+}
+
+// The first row that meets the expressions with the rest of the bodies
+// left out, when they read bodies at all.
+template <class Matches>
+std::optional<DecodedEntry::Row> EntryFilter::RowAlone(const DecodedEntry& entry, DumpRecord& record,
+                                                       Matches&& matches) const {
+    const bool readsBodies = std::any_of(spec_.expressions.begin(), spec_.expressions.end(),
+                                         [](const logformat::Filter& f) { return f.Needs().bodies; });
+    if (!readsBodies) return std::nullopt;
+    for (const bool other : {false, true}) {
+        const std::optional<BodyTable>& table = other ? entry.otherBody : entry.body;
+        for (size_t r = 0; table && r < table->RowCount(); ++r) {
+            record.LimitTo({other, r});
+            if (matches()) return DecodedEntry::Row{other, r};
+        }
+    }
+    return std::nullopt;
 }
 
 // The row the first test found is the one the list shows.

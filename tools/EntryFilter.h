@@ -12,11 +12,16 @@
 #include "tools/Options.h"
 
 namespace dumptool {
+class DumpRecord;
+}
+
+namespace dumptool {
 
 class EntryFilter {
 public:
-    // showSecrets: masked fields are compared as their values.
-    EntryFilter(const FilterSpec& spec, bool showSecrets);
+    // showSecrets: masked fields are compared as their values. findRows:
+    // note the row that a body-field expression matched, for the list.
+    EntryFilter(const FilterSpec& spec, bool showSecrets, bool findRows = false);
 
     // The tests that need no decoding: the entry index, and the function
     // number where the packet holds one (the decoding confirms it).
@@ -36,7 +41,12 @@ private:
     bool PassesGrep(const DecodedEntry& entry) const;
     FilterSpec spec_;
     std::optional<logformat::FunctionPatterns> functions_;
+    template <class Matches>
+    std::optional<DecodedEntry::Row> RowAlone(const DecodedEntry& entry, DumpRecord& record,
+                                              Matches&& matches) const;
+
     logformat::FilterOptions options_;
+    bool findRows_;
 };
 
 }  // namespace dumptool

@@ -100,6 +100,29 @@ TEST_F(DumpFilterTest, ExpressionsAndWithEachOtherAndWithTheOptions) {
     }
 }
 
+// The list's summary shows the first row that meets a body-field
+// expression alone; none when only rows together meet it.
+TEST_F(DumpFilterTest, TheListShowsTheRowAnExpressionMatched) {
+    const struct {
+        const char* expression;
+        const char* summary;  // of entry 3, the query
+    } cases[] = {
+        {"any.fund_account == \"10003\"", "  row 2: fund_account=10003 client_name=ab"},
+        {"fn == 331101 and body.note contains \"o\"", "  row 1: fund_account=10001"},
+        {"body.fund_account == \"10001\" and body.client_name == \"ab\"", "  fund_account=10001"},
+        {"fn == 331101", "  fund_account=10001"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        ASSERT_EQ(dumptool::Run({"--format", "list", "--entries", "3", "-Y", c.expression, path}, out, err),
+                  0)
+            << err.str();
+        // The rows column, 2, then the summary.
+        EXPECT_NE(out.str().find(std::string("      2") + c.summary), std::string::npos)
+            << c.expression << out.str();
+    }
+}
+
 TEST_F(DumpFilterTest, ABadExpressionShowsWhereAndExitsTwo) {
     std::ostringstream out, err;
     EXPECT_EQ(dumptool::Run({"--count", "-Y", "response", "-Y", "fn == ", path}, out, err), 2);
