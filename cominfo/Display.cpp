@@ -346,7 +346,12 @@ void TfrmComminfo::ResetDisplay() {
 }
 
 void TfrmComminfo::SwitchbtnClick() {
+    // Disabled, the button hands the focus on to headbtn, where the next
+    // Space would jump to the first record: it goes to the grid instead,
+    // where the body just asked for is shown.
+    const bool focused = Switchbtn->hasFocus();
     Switchbtn->setEnabled(false);
+    if (focused) StringGrid1->setFocus(Qt::OtherFocusReason);
     if (FRecords.Empty()) return;
     LabelBatch batch(*this);
     ClearGrid();

@@ -153,9 +153,9 @@ void SetCaption(QLineEdit*, const QString&) {}
 struct TfrmComminfo::ControlRow {
     enum class Parent : uint8_t { Toolbar, JumpPanel, DataBox };
     enum class Look : uint8_t { Caption, Value, Counter, Button, Check, Edit };
-    using Field =
-        std::variant<QLabel * TfrmComminfo::*, platform::CounterLabel * TfrmComminfo::*,
-                     QPushButton * TfrmComminfo::*, QCheckBox * TfrmComminfo::*, QLineEdit * TfrmComminfo::*>;
+    using Field = std::variant<QLabel * TfrmComminfo::*, platform::ValueLabel * TfrmComminfo::*,
+                               platform::CounterLabel * TfrmComminfo::*, QPushButton * TfrmComminfo::*,
+                               QCheckBox * TfrmComminfo::*, QLineEdit * TfrmComminfo::*>;
 
     const char* name;
     Field field;
@@ -232,10 +232,11 @@ const std::vector<TfrmComminfo::ControlRow>& TfrmComminfo::Controls() {
 }
 
 TfrmComminfo::TfrmComminfo(QWidget* owner, platform::OutsideWorld& world)
-    : QWidget(owner, Qt::Window), FWorld(world) {
+    : platform::FormWindow(owner), FWorld(world) {
     RegisterFontFallbacks();
     setObjectName("frmComminfo");
     BuildLayout();
+    PairValueLabels();
     ConnectHandlers();
     SaveDialog1 = FWorld.MakeSaveDialog(this, "数据文件(*.dat)", "dat");
     new platform::FramePacer(this);
@@ -355,11 +356,14 @@ void TfrmComminfo::MakeControl(const ControlRow& row, QWidget* in, const QColor&
                                                                       : SongTi(12);
             const QColor& colour = row.look == Look::Caption ? text : kOrange;
             platform::CounterLabel* counter = row.look == Look::Counter ? NewCounter(row, in) : nullptr;
-            QLabel* label =
-                Label(counter ? counter : new QLabel(in), row.name, caption, font, colour, row.left, row.top);
+            platform::ValueLabel* value = row.look == Look::Value ? new platform::ValueLabel(in) : nullptr;
+            QLabel* label = counter ? counter : value ? value : new QLabel(in);
+            Label(label, row.name, caption, font, colour, row.left, row.top);
             if (row.width > 0) label->setFixedSize(row.width, row.height);
             if (counter)
                 this->*std::get<platform::CounterLabel * TfrmComminfo::*>(row.field) = counter;
+            else if (value)
+                this->*std::get<platform::ValueLabel * TfrmComminfo::*>(row.field) = value;
             else
                 this->*std::get<QLabel * TfrmComminfo::*>(row.field) = label;
             break;

@@ -29,10 +29,12 @@
 #include "cominfo/list/RecordSource.h"
 #include "i18n.h"
 #include "platform/CounterLabel.h"
+#include "platform/FormWindow.h"
 #include "platform/LabelSizer.h"
 #include "platform/OutsideWorld.h"
 #include "platform/SaveDialog.h"
 #include "platform/StringGrid.h"
+#include "platform/ValueLabel.h"
 
 class TCommFilter;
 
@@ -41,7 +43,7 @@ class WindowMessage;
 class DumpStream;
 }  // namespace platform
 
-class TfrmComminfo : public QWidget {
+class TfrmComminfo : public platform::FormWindow {
 public:
     // world shows the window's boxes and makes its save dialog; it must
     // outlive the window.
@@ -192,10 +194,11 @@ private:
            *lbl7 = nullptr, *lbl8 = nullptr, *lbl9 = nullptr, *lbl10 = nullptr, *lbl11 = nullptr,
            *lblerrno = nullptr, *lblarnm = nullptr, *lblarno = nullptr, *lbllberrinfo = nullptr,
            *Label1 = nullptr;
-    QLabel *typeedt = nullptr, *pbsedt = nullptr, *senderedt = nullptr, *functionedt = nullptr,
-           *proedt = nullptr, *livingedt = nullptr, *langedt = nullptr, *lengthedt = nullptr,
-           *retrun_codeedt = nullptr, *ar_codeedt = nullptr, *edterrno = nullptr, *edterrinfo = nullptr,
-           *edtarnm = nullptr, *edtarno = nullptr, *lblsystemno = nullptr;
+    platform::ValueLabel *typeedt = nullptr, *pbsedt = nullptr, *senderedt = nullptr, *functionedt = nullptr,
+                         *proedt = nullptr, *livingedt = nullptr, *langedt = nullptr, *lengthedt = nullptr,
+                         *retrun_codeedt = nullptr, *ar_codeedt = nullptr, *edterrno = nullptr,
+                         *edterrinfo = nullptr, *edtarnm = nullptr, *edtarno = nullptr,
+                         *lblsystemno = nullptr;
     QWidget* rzpnl5 = nullptr;
     platform::StringGrid* StringGrid1 = nullptr;
     std::unique_ptr<platform::SaveDialog> SaveDialog1;
@@ -211,9 +214,11 @@ private:
     void ConnectHandlers();
     void SetTabChain();
     void CaptionPass(const char* headerLengthDefault);
-    // Accessible names and descriptions in the translator's language; run
-    // after each caption pass.
+    // Accessible names and descriptions from the texts the controls show;
+    // run after each caption pass. PairValueLabels tells each value label
+    // its caption label, once.
     void NameControls();
+    void PairValueLabels();
     std::string Tr(const char* key, const char* defaultText) const;
     // Sets a value label's text and sizes it; while a LabelBatch is open the
     // text is only noted, and set when the batch ends.

@@ -89,9 +89,12 @@ bool ShowCommForm(platform::OutsideWorld& world) {
         if (!frmComminfo) return false;
         // Showing paints, and an error box there runs an event loop in
         // which the host may free the window.
+        // A window coming into view comes up on top; only one already shown
+        // needs raising (which some platforms cannot, and warn of).
+        const bool shown = frmComminfo->isVisible();
         frmComminfo->show();
         if (!frmComminfo) return false;
-        frmComminfo->raise();
+        if (shown) frmComminfo->raise();
         frmComminfo->activateWindow();
         return frmComminfo->isVisible();
     }

@@ -61,42 +61,16 @@ QAccessibleInterface* MakeAccessible(const QString&, QObject* object) {
     return label ? new CounterAccessible(label) : nullptr;
 }
 
-// Whether assistive technology listens, as Qt last told: cheaper to read
-// with every new text than to ask.
-class Listening : public QAccessible::ActivationObserver {
-public:
-    void accessibilityActiveChanged(bool active) override { on = active; }
-    bool on = false;
-};
-Listening listening;
-
-// The factory and the observer live only while counters do: a host unloads
-// the plug-in after its window has gone, and Qt must not call into
-// unloaded code.
-int liveCounters = 0;
-
 }  // namespace
 
-CounterLabel::CounterLabel(QWidget* parent) : QLabel(parent) {
-    if (liveCounters++ == 0) {
-        QAccessible::installFactory(MakeAccessible);
-        listening.on = QAccessible::isActive();
-        QAccessible::installActivationObserver(&listening);
-    }
+CounterLabel::CounterLabel(QWidget* parent) : QLabel(parent), accessible_(MakeAccessible) {
     setAccessibleName(QStringLiteral("counter"));
     // Digits and a slash are never markup: no text need be scanned for it.
     setTextFormat(Qt::PlainText);
 }
 
-CounterLabel::~CounterLabel() {
-    if (--liveCounters == 0) {
-        QAccessible::removeActivationObserver(&listening);
-        QAccessible::removeFactory(MakeAccessible);
-    }
-}
-
 void CounterLabel::SetText(const QString& text) {
-    if (!listening.on) {
+    if (!AccessibilityListening()) {
         setText(text);
         return;
     }

@@ -19,12 +19,13 @@
 #include <QSize>
 #include <QStringList>
 
+#include "platform/AccessibleFactory.h"
+
 namespace platform {
 
 class CounterLabel : public QLabel {
 public:
     explicit CounterLabel(QWidget* parent);
-    ~CounterLabel() override;
     CounterLabel(const CounterLabel&) = delete;
     CounterLabel& operator=(const CounterLabel&) = delete;
 
@@ -57,6 +58,7 @@ private:
     };
     const Fit& Fitted() const;
 
+    AccessibleFactoryUse accessible_;
     QSize room_;
     mutable Fit fit_;
 };

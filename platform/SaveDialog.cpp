@@ -1,11 +1,13 @@
 #include "platform/SaveDialog.h"
 
 #include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include "platform/Paths.h"
@@ -17,17 +19,37 @@ namespace {
 
 // Icons and type names from the name alone. Qt's own provider reads a
 // file's first bytes to guess its type, which blocks for ever on files such
-// as /proc/kmsg.
+// as /proc/kmsg. The icons are the style's: the icon theme a desktop may
+// lack gives null icons, which the dialog warns of when it scales them.
 class NameOnlyIconProvider final : public QAbstractFileIconProvider {
 public:
     NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
-    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
-    QIcon icon(const QFileInfo& info) const override {
-        return QAbstractFileIconProvider::icon(info.isDir() ? Folder : File);
-    }
+    QIcon icon(IconType type) const override { return QApplication::style()->standardIcon(Standard(type)); }
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) return QStringLiteral("Folder");
         return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix() + QStringLiteral(" File");
+    }
+
+private:
+    static QStyle::StandardPixmap Standard(IconType type) {
+        switch (type) {
+            case Computer:
+                return QStyle::SP_ComputerIcon;
+            case Desktop:
+                return QStyle::SP_DesktopIcon;
+            case Trashcan:
+                return QStyle::SP_TrashIcon;
+            case Network:
+                return QStyle::SP_DriveNetIcon;
+            case Drive:
+                return QStyle::SP_DriveHDIcon;
+            case Folder:
+                return QStyle::SP_DirIcon;
+            case File:
+                break;
+        }
+        return QStyle::SP_FileIcon;
     }
 };
 

@@ -37,45 +37,89 @@ protected:
     }
 };
 
-TEST_F(AccessibilityTest, EveryInteractiveControlHasANameAndADescription) {
+TEST_F(AccessibilityTest, ControlsAreNamedByWhatTheyShowAndDescribedByTheirTooltips) {
     Show();
     const std::map<std::string, Node> tree = Tree();
     std::vector<std::string> interactive;
-    for (const auto& [name, node] : tree) {
-        if (!Interactive(node.role)) continue;
-        interactive.push_back(name);
-        EXPECT_FALSE(node.name.empty()) << name;
-        EXPECT_FALSE(node.description.empty()) << name;
-    }
+    for (const auto& [name, node] : tree)
+        if (Interactive(node.role)) interactive.push_back(name);
     // The walk reached every control that takes input, and nothing else is one.
     EXPECT_EQ(interactive,
               (std::vector<std::string>{"StringGrid1", "Switchbtn", "atutoroll", "clearbtn", "downbtn",
                                         "headbtn", "lastbtn", "moveto", "mvbtn", "savebtn", "upbtn"}));
-    EXPECT_EQ(tree.at("headbtn").name, "头");
-    EXPECT_EQ(tree.at("headbtn").description, "第一条记录");
-    EXPECT_EQ(tree.at("moveto").name, "记录号");
-    // Value labels read as their value, described by their caption.
-    EXPECT_EQ(tree.at("typeedt").description, "包类型");
-    EXPECT_EQ(tree.at("countpos").name, "0 / 0");
-    EXPECT_EQ(tree.at("countpos").description, "记录");
+    struct Expected {
+        const char* control;
+        const char* name;
+        const char* description;
+    };
+    for (const Expected& e : {
+             Expected{"headbtn", "头", "第一条记录"},
+             Expected{"Switchbtn", "切换", "显示其他包体"},
+             Expected{"atutoroll", "自动滚动", ""},                             // it has no tooltip
+             Expected{"moveto", "跳到", "跳转到指定记录"},                      // the jump it types for
+             Expected{"StringGrid1", "通信日志", "使用Ctrl+C 复制选择的数据"},  // the window's log
+             Expected{"countpos", "0 / 0", "记录"},
+         }) {
+        EXPECT_EQ(tree.at(e.control).name, e.name) << e.control;
+        EXPECT_EQ(tree.at(e.control).description, e.description) << e.control;
+    }
+    for (const std::string& name : interactive) EXPECT_FALSE(tree.at(name).name.empty()) << name;
 }
 
-TEST_F(AccessibilityTest, TheLanguageSwitchRenewsNamesAndDescriptions) {
+TEST_F(AccessibilityTest, TheWindowIsAWindowNamedByItsTitle) {
     Show();
-    host.translator.translations = {{"First", "First"},    {"FirstHint", "Show the first record"},
-                                    {"Switch", "Switch"},  {"SwitchHint", "Show the other body"},
-                                    {"JumpBox", "Record"}, {"PacketType", "Type"}};
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "通信日志");
+}
+
+TEST_F(AccessibilityTest, NamesFollowTheLanguageWithoutAskingTheTranslator) {
+    fake::ScriptedPacket p;
+    p.functionNo = 403;
+    Capture(Packet(p));
+    Show();
+    host.translator.translations = {
+        {"First", "First"}, {"SwitchTo", "Go to"}, {"FunctionNo", "Func no"}, {"comminfo", "Comm log"}};
+    host.translator.keysAsked.clear();
     platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);
     QApplication::sendEvent(form.get(), &message);
     const std::map<std::string, Node> tree = Tree();
     EXPECT_EQ(tree.at("headbtn").name, "First");
-    EXPECT_EQ(tree.at("headbtn").description, "Show the first record");
-    EXPECT_EQ(tree.at("Switchbtn").name, "Switch");
-    EXPECT_EQ(tree.at("Switchbtn").description, "Show the other body");
-    EXPECT_EQ(Text("Switchbtn"), "切换");  // its caption is never translated
-    EXPECT_EQ(tree.at("moveto").name, "Record");
-    EXPECT_EQ(tree.at("typeedt").description, "Type");
-    EXPECT_EQ(tree.at("mvbtn").description, "跳转到指定记录");  // no translation: the default
+    EXPECT_EQ(tree.at("mvbtn").name, "Go to");
+    EXPECT_EQ(tree.at("moveto").name, "Go to");
+    EXPECT_EQ(tree.at("StringGrid1").name, "Comm log");
+    EXPECT_EQ(tree.at("functionedt").name, "Func no 403");
+    EXPECT_EQ(tree.at("headbtn").description, "第一条记录");  // tooltips are never translated
+    EXPECT_EQ(host.translator.keysAsked.size(), 24u) << "the caption pass's keys, and no more";
+}
+
+// A value label reads as its caption and value; an empty one as empty, never
+// as the title of the group box around it.
+TEST_F(AccessibilityTest, ValueLabelsReadAsTheirCaptionAndValue) {
+    fake::ScriptedPacket p;
+    p.functionNo = 403;
+    p.arInfo = "grp#12";
+    Capture(Packet(p));
+    Show();
+    std::map<std::string, Node> tree = Tree();
+    EXPECT_EQ(tree.at("functionedt").name, "功能号 403");
+    EXPECT_EQ(tree.at("functionedt").description, "功能号");
+    EXPECT_EQ(tree.at("edtarnm").name, "AR组名 grp");
+    EXPECT_EQ(tree.at("lblsystemno").name, "系统号 " + Text("lblsystemno"));
+    ASSERT_EQ(Text("edterrinfo"), "");
+    EXPECT_EQ(tree.at("edterrinfo").name, "");
+    EXPECT_EQ(tree.at("edterrinfo").description, "错误信息");
+    EXPECT_EQ(tree.at("edterrinfo").role, QAccessible::StaticText);
+
+    Click("clearbtn");
+    tree = Tree();
+    for (const char* value :
+         {"typeedt", "pbsedt", "senderedt", "functionedt", "proedt", "livingedt", "langedt", "lengthedt",
+          "retrun_codeedt", "ar_codeedt", "edterrno", "edterrinfo", "edtarnm", "edtarno", "lblsystemno"}) {
+        EXPECT_EQ(tree.at(value).name, "") << value;
+        EXPECT_FALSE(tree.at(value).description.empty()) << value;
+    }
 }
 
 TEST_F(AccessibilityTest, TheGridReportsItsRowsColumnsAndCells) {

@@ -135,6 +135,19 @@ TEST_F(KeyboardTest, SpaceWorksTheButtonsAndTheCheckBox) {
     EXPECT_EQ(Text("countpos"), "0 / 0");
 }
 
+// Space on the switch button shows the other body and leaves the focus on
+// the grid that shows it: disabled, the button would pass the focus on to
+// headbtn, and the next Space would jump to the first record.
+TEST_F(KeyboardTest, SpaceOnTheSwitchButtonLeavesTheFocusOnTheOtherBody) {
+    Button("Switchbtn").setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Space);
+    EXPECT_FALSE(Button("Switchbtn").isEnabled());
+    EXPECT_EQ(Cell(1, 0), "other");
+    EXPECT_EQ(Focused(), "StringGrid1");
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Cell(1, 0), "other") << "a second Space moved off the other body";
+}
+
 TEST_F(KeyboardTest, ArrowsAndShiftArrowsSelectRowsThatCtrlCCopies) {
     Grid().setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Home, Qt::ControlModifier);

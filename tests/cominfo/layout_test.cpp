@@ -2,7 +2,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
 #include "FormFixture.h"
 #include "WindowMessage.h"
@@ -11,6 +13,13 @@
 namespace {
 
 using LayoutTest = FormTest;
+
+// The caption table's keys, exactly as written and in its order.
+const std::vector<std::string> kCaptionKeys = {
+    "comminfo",  "record",       "PacketType", "FunctionNo", "Language",  "PacketMark",
+    "Priority ", "HeaderLength", "SenderMark", "LivingTime", "BizLength", "Return",
+    "First",     "Pre",          "Next",       "Last",       "AutoRoll",  "SwitchTo",
+    "save",      "ClearRecords", "errno",      "ARGroup ",   "ARID",      "errinfo"};
 
 TEST_F(LayoutTest, WindowProperties) {
     EXPECT_EQ(form->objectName(), "frmComminfo");
@@ -135,22 +144,46 @@ TEST_F(LayoutTest, CaptionPassOnShowAndOnLanguageChange) {
     QApplication::sendEvent(form.get(), &message);
     EXPECT_EQ(Text("lbl7"), "包头长度:");
     EXPECT_EQ(Text("lbl10"), "Body length::");  // a translated colon still gets one
-    // The caption table's keys, exactly as written and in its order, come
-    // first; the accessible names and descriptions are asked for after them.
-    const std::vector<std::string> captionKeys = {
-        "comminfo",  "record",       "PacketType", "FunctionNo", "Language",  "PacketMark",
-        "Priority ", "HeaderLength", "SenderMark", "LivingTime", "BizLength", "Return",
-        "First",     "Pre",          "Next",       "Last",       "AutoRoll",  "SwitchTo",
-        "save",      "ClearRecords", "errno",      "ARGroup ",   "ARID",      "errinfo"};
-    ASSERT_GE(host.translator.keysAsked.size(), captionKeys.size());
-    EXPECT_EQ(std::vector<std::string>(
-                  host.translator.keysAsked.begin(),
-                  host.translator.keysAsked.begin() + static_cast<std::ptrdiff_t>(captionKeys.size())),
-              captionKeys);
+    // The caption table's keys and nothing else.
+    EXPECT_EQ(host.translator.keysAsked, kCaptionKeys);
     // Never translated.
     EXPECT_EQ(Text("Switchbtn"), "切换");
     EXPECT_EQ(Text("Label1"), "系统号:");
     EXPECT_EQ(Get<QGroupBox>("RzGroupBox1").title().toStdString(), "数据信息");
+}
+
+// A translator that knows the caption table's keys and raises for any
+// other, as a host's may: the window never asks it one.
+class StrictTranslator final : public ITranslator {
+public:
+    std::string Translate(std::string_view key, std::string_view defaultText) override {
+        asked.emplace_back(key);
+        if (std::find(kCaptionKeys.begin(), kCaptionKeys.end(), key) == kCaptionKeys.end())
+            throw std::runtime_error("no text for " + std::string(key));
+        return std::string(defaultText);
+    }
+    std::vector<std::string> asked;
+};
+
+class StrictCaptionTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        form->ReleaseUnpackers();
+        form->BindObjectPool(&host.pool, &strict);
+    }
+    StrictTranslator strict;
+};
+
+TEST_F(StrictCaptionTest, AskedTheCaptionKeysAloneItRaisesNothing) {
+    Show();
+    EXPECT_EQ(strict.asked, kCaptionKeys);
+    EXPECT_EQ(form->focusWidget(), &JumpBox()) << "the showing stopped before the focus step";
+    strict.asked.clear();
+    platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);
+    QApplication::sendEvent(form.get(), &message);
+    EXPECT_EQ(strict.asked, kCaptionKeys);
+    EXPECT_TRUE(world.messages.empty()) << world.messages.front().text;
 }
 
 TEST_F(LayoutTest, LanguageChangeOnHiddenWindowKeepsTheFocus) {

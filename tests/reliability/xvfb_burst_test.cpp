@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -23,6 +22,7 @@
 #include "platform/FramePacer.h"
 #include "support/Controls.h"
 #include "support/LendingPool.h"
+#include "support/Xvfb.h"
 
 namespace {
 
@@ -133,40 +133,19 @@ TEST(XvfbBurstTest, TheNewestRecordIsOnScreenOneTurnAfterABurst) {
         BurstOnTheRealScreen();
         return;
     }
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!server.waitForStarted(5000)) GTEST_SKIP() << "Xvfb cannot start";
-    QByteArray number;
-    for (int i = 0; i < 100 && !number.contains('\n') && server.state() == QProcess::Running; ++i) {
-        server.waitForReadyRead(100);
-        number += server.readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        server.kill();
-        server.waitForFinished(5000);
-        GTEST_SKIP() << "Xvfb cannot start";
-    }
+    support::Xvfb server;
+    if (const QString why = server.Start(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
 
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", ":" + QString::fromLatin1(number.trimmed()));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = server.XcbEnvironment();
     env.insert(kChildVariable, "1");
-    // xkbcommon-x11 hands strndup a keymap name that is not NUL-terminated,
-    // which strndup allows and strict string checks report.
-    if (env.contains("ASAN_OPTIONS"))
-        env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=XvfbBurstTest.*"});
     const bool finished = child.waitForFinished(120000);
     if (!finished) child.kill();
     const std::string output = child.readAll().toStdString();
-    server.terminate();
-    if (!server.waitForFinished(5000)) server.kill();
-    ASSERT_TRUE(finished) << output;
+    ASSERT_TRUE(finished) << "the child on Xvfb did not end within 120 s\n" << output;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
     EXPECT_EQ(child.exitCode(), 0) << output;
 }

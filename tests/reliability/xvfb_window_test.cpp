@@ -18,6 +18,8 @@
 #include <memory>
 #include <set>
 
+#include "support/Xvfb.h"
+
 namespace {
 
 QString BinDir() {
@@ -41,47 +43,29 @@ QString RunX(const QString& display, const QString& program, const QStringList& 
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Ends a child of ours: SIGTERM, then SIGKILL if it does not go.
-void Stop(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(10000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
+using support::Stop;
 
 // One Xvfb and one commlog-host showing the log window, for the whole suite.
 class RealWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<QTemporaryDir>();
-        xvfb_ = std::make_unique<QProcess>();
+        xvfb_ = std::make_unique<support::Xvfb>("2048x1536x24");
         host_ = std::make_unique<QProcess>();
-        skip_ = StartXvfb();
+        skip_ = xvfb_->Start();
+        display_ = xvfb_->Display();
         if (skip_.isEmpty()) StartHost();
         if (skip_.isEmpty() && failure_.isEmpty()) RunScaledHost();
     }
 
     static void TearDownTestSuite() {
         if (host_) Stop(*host_);
-        if (xvfb_) Stop(*xvfb_);
         host_.reset();
         xvfb_.reset();
         dir_.reset();
     }
 
-    static QProcessEnvironment HostEnvironment() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        // xkbcommon-x11 hands strndup a keymap name that is not NUL-terminated,
-        // which strndup allows and strict string checks report; the rest of
-        // the sanitizer options stay as given.
-        if (env.contains("ASAN_OPTIONS"))
-            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
-        return env;
-    }
+    static QProcessEnvironment HostEnvironment() { return xvfb_->XcbEnvironment(); }
 
     // A second host, at twice the pixels per unit and in English, whose
     // captions are the longest, with the focus moved on by Tab; it ends
@@ -112,24 +96,6 @@ protected:
     void SetUp() override {
         if (!skip_.isEmpty()) GTEST_SKIP() << skip_.toStdString();
         ASSERT_TRUE(failure_.isEmpty()) << failure_.toStdString();
-    }
-
-    // Empty when Xvfb runs; otherwise why not.
-    static QString StartXvfb() {
-        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-        if (xvfb.isEmpty()) return "Xvfb is not installed";
-        // Xvfb picks a free display itself and writes its number to stdout.
-        xvfb_->start(xvfb, {"-displayfd", "1", "-screen", "0", "2048x1536x24", "-nolisten", "tcp"});
-        if (!xvfb_->waitForStarted(5000)) return "Xvfb cannot start: " + xvfb_->errorString();
-        QByteArray number;
-        for (int i = 0; i < 100 && !number.contains('\n') && xvfb_->state() == QProcess::Running; ++i) {
-            xvfb_->waitForReadyRead(100);
-            number += xvfb_->readAllStandardOutput();
-        }
-        if (!number.contains('\n'))
-            return "Xvfb cannot start: " + QString::fromLocal8Bit(xvfb_->readAllStandardError()).trimmed();
-        display_ = ":" + QString::fromLatin1(number.trimmed());
-        return {};
     }
 
     static void StartHost() {
@@ -180,7 +146,7 @@ protected:
     }
 
     static inline std::unique_ptr<QTemporaryDir> dir_;
-    static inline std::unique_ptr<QProcess> xvfb_;
+    static inline std::unique_ptr<support::Xvfb> xvfb_;
     static inline std::unique_ptr<QProcess> host_;
     static inline QString skip_;
     static inline QString failure_;
