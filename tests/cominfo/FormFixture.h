@@ -38,7 +38,7 @@ protected:
     }
     void Show() {
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get())) << "the window was not exposed in 5 s";
     }
     // The window's controls by object name, as an outside host finds them.
     template <class T = QWidget>

@@ -28,7 +28,7 @@ protected:
         Capture(Packet(p));
         Show();
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the window was not activated in 5 s";
         ASSERT_TRUE(Button("Switchbtn").isEnabled());
     }
     std::string Focused() const {

@@ -110,14 +110,14 @@ TEST_F(LayoutTest, FirstShowingCentresOverTheOwnerButStaysOnScreen) {
     owner.show();
     TfrmComminfo window(&owner, world);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << "the owner was not exposed in 5 s";
     const QRect screen = window.screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window.frameGeometry().topLeft())) << window.frameGeometry().x();
 
     owner.setGeometry(300, 200, 200, 100);
     TfrmComminfo centred(&owner, world);
     centred.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&centred)) << "the window was not exposed in 5 s";
     const QRect expected = QRect(QPoint(), centred.frameGeometry().size())
                                .translated(owner.frameGeometry().center() -
                                            QRect(QPoint(), centred.frameGeometry().size()).center());

@@ -64,7 +64,9 @@ TEST_F(RepaintTest, BurstIsDrawnOncePerFrameEndingWithItsNewestRecord) {
     // The state is the newest record's at once.
     EXPECT_EQ(Cell(1, 1), "value " + std::to_string(kBurst));
     EXPECT_EQ(Text("countpos"), "10 / 10");
-    QTRY_VERIFY_WITH_TIMEOUT(!pacer->FrameHeld(), 10 * pacer->IntervalMs());
+    // QTRY_* report to QtTest, not to gtest: a wait of gtest's own.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pacer->FrameHeld(); }, 10 * pacer->IntervalMs()))
+        << "the held frame was not let through within ten intervals";
     QApplication::processEvents();
     const qint64 frames = clock.elapsed() / pacer->IntervalMs() + 2;
     EXPECT_LE(gridPaints, frames) << "in " << clock.elapsed() << " ms";

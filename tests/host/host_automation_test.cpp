@@ -21,6 +21,7 @@
 #include "host/app/Automation.h"
 #include "host/app/ModalWatcher.h"
 #include "host/app/WindowState.h"
+#include "support/ModalBound.h"
 
 namespace {
 
@@ -207,6 +208,7 @@ TEST(HostModalWatcher, RecordsMessageBoxesAndClosesThemWithOk) {
                  {QMessageBox::Critical, "error"}};
     for (const auto& b : boxes) {
         QMessageBox box(b.icon, "提示", "日志保存成功!", QMessageBox::Ok);
+        const support::ModalBound bound(std::string("the watcher was to answer the ") + b.name + " box");
         EXPECT_EQ(box.exec(), QMessageBox::Ok);
     }
     ASSERT_EQ(watcher.Messages().size(), 3u);
@@ -229,6 +231,8 @@ protected:
     QTemporaryDir dir;
     QFileDialog dialog;
     host::ModalWatcher watcher;
+    // Every exec() here is ended by the watcher.
+    const support::ModalBound bound{"the watcher was to answer every dialog"};
 };
 
 TEST_F(HostSaveDialog, ChoosesTheAnsweredPathOnce) {

@@ -64,7 +64,8 @@ TEST_F(HostChannel, DeliversPacketsFromAnyThreadOnTheGuiThreadInOrder) {
     std::thread producer([this] { SubmitNumbered(200); });
     producer.join();
     EXPECT_TRUE(seen.packets.empty());  // nothing before the event loop runs
-    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 200; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 200; }, 5000))
+        << seen.packets.size() << " of 200 packets delivered in 5 s";
     EXPECT_EQ(seen.packets, Numbers(200));
     EXPECT_FALSE(seen.offThread);
     EXPECT_EQ(seen.tags.front(), 77);
@@ -88,7 +89,8 @@ TEST_F(HostChannel, UnregisteringInsideTheCallbackStopsTheDeliveryAtOnce) {
     seen.unregisterAt = 3;
     channel.SetPacketCallback(&Record, 0);
     SubmitNumbered(10);
-    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() >= 3; }, 5000))
+        << seen.packets.size() << " of 3 packets delivered in 5 s";
     QTest::qWait(50);
     EXPECT_EQ(seen.packets, Numbers(3));
     EXPECT_EQ(channel.Pending(), 0u);
@@ -98,7 +100,8 @@ TEST_F(HostChannel, ACallbackThatRunsTheEventLoopIsNotReentered) {
     seen.spinLoop = true;
     channel.SetPacketCallback(&Record, 0);
     SubmitNumbered(600);  // more than one delivery round
-    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 600; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return seen.packets.size() == 600; }, 5000))
+        << seen.packets.size() << " of 600 packets delivered in 5 s";
     EXPECT_EQ(seen.maxDepth, 1);
     EXPECT_EQ(seen.packets, Numbers(600));
 }
@@ -136,7 +139,8 @@ TEST_F(HostChannel, AFullQueueKeepsEveryPacketAndSaysWhenThereIsRoom) {
         bounded.Submit(Bytes(c.packetSize, 0xFF));  // past full: kept all the same
         EXPECT_EQ(bounded.Pending(), c.fullAfter + 1);
         EXPECT_EQ(bounded.PendingBytes(), (c.fullAfter + 1) * c.packetSize);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bounded.Delivered() == c.fullAfter + 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bounded.Delivered() == c.fullAfter + 1; }, 5000))
+            << bounded.Delivered() << " of " << c.fullAfter + 1 << " packets delivered in 5 s";
         EXPECT_EQ(roomSignals, 1);
         EXPECT_LE(pendingAtRoom, c.limits.packets / 2);
         EXPECT_TRUE(bounded.HasRoom());

@@ -76,7 +76,7 @@ TEST_F(HostReplayFeed, DeliversExactlyThePacketsOfTheFileInOrder) {
     QTest::qWait(20);
     EXPECT_TRUE(got.packets.empty());  // nothing before Start
     feed->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000)) << "the feed did not finish in 5 s";
     EXPECT_EQ(got.packets, packets);
     EXPECT_FALSE(feed->Failed());
     EXPECT_TRUE(got.reports.empty());
@@ -90,7 +90,7 @@ TEST_F(HostReplayFeed, ATornFileDeliversTheEntriesBeforeTheTearAndSaysWhere) {
     std::string error;
     ASSERT_TRUE(feed->Open(error)) << error;
     feed->Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000)) << "the feed did not finish in 5 s";
     EXPECT_EQ(got.packets, (std::vector<Bytes>{Packet(10, 1), Packet(20, 2)}));
     ASSERT_TRUE(feed->Failed());
     EXPECT_NE(feed->Error().find("entry 2 at offset 40"), std::string::npos) << feed->Error();
@@ -108,7 +108,7 @@ TEST_F(HostReplayFeed, PausingHoldsTheRestBack) {
     QTest::qWait(50);
     EXPECT_TRUE(got.packets.empty());
     feed->SetPaused(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000)) << "the feed did not finish in 5 s";
     EXPECT_EQ(got.packets.size(), 1000u);
 }
 
@@ -137,7 +137,7 @@ protected:
     std::unique_ptr<QTcpSocket> Connect() {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, feed->Port());
-        EXPECT_TRUE(socket->waitForConnected(5000));
+        EXPECT_TRUE(socket->waitForConnected(5000)) << "no connection to the feed in 5 s";
         return socket;
     }
     static void Send(QTcpSocket& socket, const Bytes& bytes, size_t chunk) {
@@ -160,19 +160,21 @@ TEST_F(HostListenFeed, BadFramingClosesOnlyThatConnectionAndSaysWhy) {
     auto goodSocket = Connect();
     auto badSocket = Connect();
     const std::string badPeer = Peer(*badSocket);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->OpenConnections() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->OpenConnections() == 2; }, 5000))
+        << feed->OpenConnections() << " of 2 connections open in 5 s";
 
     Bytes bad = Entries({Packet(12, 9)});
     bad.push_back(0x05);  // not the entry tag
     bad.insert(bad.end(), {0, 0, 0, 1, 0xAA});
     Send(*badSocket, bad, 3);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return badSocket->state() == QAbstractSocket::UnconnectedState; }, 5000));
+        QTest::qWaitFor([&] { return badSocket->state() == QAbstractSocket::UnconnectedState; }, 5000))
+        << "the feed did not close the badly framed connection in 5 s";
 
     // Byte pieces of every size, so entries arrive split across reads.
     Send(*goodSocket, Entries(good), 997);
     goodSocket->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000)) << "the feed did not finish in 5 s";
 
     // The bad stream's entry before the fault was whole, and stays delivered.
     std::vector<Bytes> expected = {Packet(12, 9)};
@@ -190,7 +192,7 @@ TEST_F(HostListenFeed, AStreamThatEndsInsideAnEntryIsReported) {
     torn.resize(torn.size() - 20);
     Send(*socket, torn, torn.size());
     socket->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000)) << "the feed did not finish in 5 s";
     EXPECT_EQ(got.packets, std::vector<Bytes>{Packet(10, 1)});
     ASSERT_EQ(got.reports.size(), 1u);
     EXPECT_NE(got.reports[0].find("ended inside an entry"), std::string::npos) << got.reports[0];
@@ -205,7 +207,7 @@ TEST_F(HostListenFeed, APausedListenerDeliversWhatCameOnceResumed) {
     QTest::qWait(100);
     EXPECT_TRUE(got.packets.empty());
     feed->SetPaused(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed->Finished(); }, 5000)) << "the feed did not finish in 5 s";
     EXPECT_EQ(got.packets, (std::vector<Bytes>{Packet(10, 1), Packet(20, 2)}));
 }
 
@@ -309,7 +311,7 @@ TEST(HostDemoFeed, DeliversItsCountAndEnds) {
     std::vector<Bytes> got;
     host::DemoFeed feed(7, host::DemoFeed::kMaxRate, 250, [&](Bytes p) { got.push_back(std::move(p)); });
     feed.Start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.Finished(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.Finished(); }, 5000)) << "the feed did not finish in 5 s";
     EXPECT_EQ(got, DemoPackets(7, 250));
 }
 

@@ -200,7 +200,7 @@ TEST_F(ListenLimits, WithoutRoomTheSenderWaitsAndNothingIsLost) {
     feed->RoomAgain();
     const bool finished = WaitFor([&] { return feed->Finished(); }, 20000);
     sender.join();
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(finished) << "the feed did not finish in 20 s once it had room again";
     // Only the system's socket buffers took bytes while the feed held back.
     EXPECT_FALSE(doneWhileHeld);
     EXPECT_LT(writtenWhileHeld, size_t{24} << 20);
@@ -253,7 +253,7 @@ TEST(FeedRoom, ReplayAndDemoWaitForRoomAndLoseNothing) {
         EXPECT_FALSE(feed->Finished());
         room = SIZE_MAX;
         feed->RoomAgain();
-        ASSERT_TRUE(WaitFor([&] { return feed->Finished(); }));
+        ASSERT_TRUE(WaitFor([&] { return feed->Finished(); })) << "the feed did not finish in 5 s";
         EXPECT_EQ(got, 300u);
     }
 }
@@ -262,21 +262,25 @@ TEST_F(ListenLimits, AConnectionPastTheMostAllowedIsClosedAndNamed) {
     Make({3, size_t{1} << 20});
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 5; ++i) clients.push_back(Connect());
-    ASSERT_TRUE(WaitFor([&] { return reports.size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return reports.size() == 2; }))
+        << reports.size() << " of 2 refusals reported in 5 s";
     EXPECT_EQ(feed->OpenConnections(), 3u);
     for (size_t i = 3; i < 5; ++i) {
         EXPECT_TRUE(
             Reported(clients[i]->Peer(), "3 connections are open, the most allowed (--max-connections)"))
             << reports.front();
-        EXPECT_TRUE(WaitFor([&] { return clients[i]->ClosedByPeer(); })) << i;
+        EXPECT_TRUE(WaitFor([&] { return clients[i]->ClosedByPeer(); }))
+            << "client " << i << " was not closed in 5 s";
     }
     // The open ones work, and a place that comes free is taken again.
     ASSERT_TRUE(clients[0]->Send(Entry(Numbered(0, 10))));
     clients[0]->EndSending();
-    ASSERT_TRUE(WaitFor([&] { return feed->OpenConnections() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return feed->OpenConnections() == 2; }))
+        << feed->OpenConnections() << " of 2 connections open in 5 s";
     EXPECT_EQ(delivered, 1u);
     auto late = Connect();
-    ASSERT_TRUE(WaitFor([&] { return feed->OpenConnections() == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return feed->OpenConnections() == 3; }))
+        << feed->OpenConnections() << " of 3 connections open in 5 s";
     EXPECT_EQ(reports.size(), 2u);
 }
 
@@ -290,23 +294,24 @@ TEST_F(ListenLimits, PendingBytesPastTheLimitCloseTheConnectionThatWouldPassIt) 
 
     auto holder = Connect();
     ASSERT_TRUE(holder->Send(head));
-    ASSERT_TRUE(WaitFor([&] { return feed->PendingBytes() == head.size(); }));
+    ASSERT_TRUE(WaitFor([&] { return feed->PendingBytes() == head.size(); }))
+        << feed->PendingBytes() << " of " << head.size() << " bytes pending in 5 s";
     auto greedy = Connect();
     ASSERT_TRUE(greedy->Send(Bytes(whole.begin(), whole.begin() + 300005)));
-    ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty(); })) << "no refusal reported in 5 s";
     EXPECT_TRUE(Reported(greedy->Peer(),
                          "more than 1048576 bytes would be pending across connections (--max-pending)"))
         << reports.front();
-    EXPECT_TRUE(WaitFor([&] { return greedy->ClosedByPeer(); }));
+    EXPECT_TRUE(WaitFor([&] { return greedy->ClosedByPeer(); })) << "the greedy client was not closed in 5 s";
     EXPECT_EQ(feed->PendingBytes(), head.size());
 
     // The holder's entry completes, and once it is handed over another fits.
     ASSERT_TRUE(holder->Send(tail));
-    ASSERT_TRUE(WaitFor([&] { return delivered == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return delivered == 1; })) << delivered << " of 1 entries delivered in 5 s";
     EXPECT_EQ(feed->PendingBytes(), 0u);
     auto next = Connect();
     ASSERT_TRUE(next->Send(Entry(Numbered(1, kBig))));
-    ASSERT_TRUE(WaitFor([&] { return delivered == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return delivered == 2; })) << delivered << " of 2 entries delivered in 5 s";
     EXPECT_EQ(sizes, (std::vector<size_t>{kBig, kBig}));
     EXPECT_EQ(reports.size(), 1u);
 }
@@ -323,7 +328,8 @@ TEST_F(ListenLimits, AnEntryOfExactlyTheLimitIsTakenAndOneByteMoreIsNot) {
     overSender.join();
     ASSERT_TRUE(refused) << "the entry one byte over the limit was not refused";
     EXPECT_TRUE(Reported(over->Peer(), "(--max-pending)")) << reports.front();
-    EXPECT_TRUE(WaitFor([&] { return over->ClosedByPeer(); }));
+    EXPECT_TRUE(WaitFor([&] { return over->ClosedByPeer(); }))
+        << "the client over the limit was not closed in 5 s";
     EXPECT_EQ(feed->PendingBytes(), 0u);
 
     // A small entry on each side of it, sent as one stream.
@@ -349,11 +355,11 @@ TEST_F(ListenLimits, AConnectionThatSentALargeEntryGivesItsMemoryBack) {
     std::thread sender([&] { client->Send(big); });
     const bool bigDelivered = WaitFor([&] { return delivered == 1; }, 20000);
     sender.join();
-    ASSERT_TRUE(bigDelivered);
+    ASSERT_TRUE(bigDelivered) << "the 64 MiB entry was not delivered in 20 s";
     const size_t heapWithBig = support::LiveHeapBytes();
     // The next bytes on the same, still open, connection.
     ASSERT_TRUE(client->Send(Entry(Numbered(1, 100))));
-    ASSERT_TRUE(WaitFor([&] { return delivered == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return delivered == 2; })) << delivered << " of 2 entries delivered in 5 s";
     const size_t heapAfter = support::LiveHeapBytes();
     EXPECT_LT(heapAfter + (size_t{48} << 20), heapWithBig) << heapWithBig << " then " << heapAfter;
     EXPECT_EQ(feed->OpenConnections(), 1u);

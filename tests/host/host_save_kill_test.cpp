@@ -68,13 +68,13 @@ protected:
         QElapsedTimer ran;
         ran.start();
         process.start(host_runner::BinDir() + "/commlog-host", Args(save));
-        EXPECT_TRUE(process.waitForStarted(10000));
+        EXPECT_TRUE(process.waitForStarted(10000)) << "commlog-host did not start in 10 s";
         if (delayMs < 0) {
-            EXPECT_TRUE(process.waitForFinished(60000));
+            EXPECT_TRUE(process.waitForFinished(60000)) << "commlog-host did not end in 60 s";
             EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         } else if (!process.waitForFinished(delayMs)) {
             process.kill();
-            EXPECT_TRUE(process.waitForFinished(60000));
+            EXPECT_TRUE(process.waitForFinished(60000)) << "commlog-host did not end in 60 s after SIGKILL";
             ++killed;
         }
         return ran.elapsed();

@@ -13,12 +13,14 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 #include "../platform/FailingDumpSink.h"
 #include "module/Module.h"
 #include "support/Controls.h"
 #include "support/FakeHost.h"
 #include "support/FakeWorld.h"
+#include "support/ModalBound.h"
 #include "support/ScriptableUnpackers.h"
 
 namespace {
@@ -64,6 +66,9 @@ protected:
                 module::Uninit();
             else
                 delete owner.data();
+            // One that outlives the teardown would keep the click's nested
+            // loop running for ever.
+            bound.emplace("the modal window was to close with the log window", 5000);
         });
         waited.start();
         poll.start();
@@ -74,6 +79,7 @@ protected:
     fake::World world;
     QPointer<QWidget> owner;
     QTimer poll;
+    std::optional<support::ModalBound> bound;
     QElapsedTimer waited;
     QPointer<QWidget> shown;
     bool isBox = false;
@@ -117,7 +123,7 @@ TEST_P(TeardownUnderBoxTest, BoxClosesWithTheWindowAndNothingRunsOnIt) {
     QPointer<QPushButton> button = &support::Control<QPushButton>(*window, "savebtn");
     button->click();  // returns once the modal window has gone with the window
 
-    EXPECT_TRUE(c.modal == Modal::SaveDialog ? isDialog : isBox) << "no modal window was seen";
+    EXPECT_TRUE(c.modal == Modal::SaveDialog ? isDialog : isBox) << "no modal window was seen in 10 s";
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(button.isNull());
     EXPECT_TRUE(shown.isNull());

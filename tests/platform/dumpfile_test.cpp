@@ -620,7 +620,7 @@ TEST(FullDiskTest, SaveOntoAFullFileSystemFailsAndKeepsThePreviousDump) {
     helper.start(
         (bin ? QString::fromLocal8Bit(bin) : QCoreApplication::applicationDirPath()) + "/full_disk_save",
         {mountPoint.path()});
-    ASSERT_TRUE(helper.waitForFinished(30000));
+    ASSERT_TRUE(helper.waitForFinished(30000)) << "the helper did not end in 30 s";
     const std::string said = helper.readAllStandardOutput().toStdString();
     if (helper.exitCode() == 77) GTEST_SKIP() << "cannot make a small file system here: " << said;
     EXPECT_EQ(helper.exitCode(), 0) << said;

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "platform/SaveDialog.h"
+#include "support/ModalBound.h"
 
 namespace {
 
@@ -50,14 +51,16 @@ protected:
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, previousSettings);
     }
 
-    // Runs the dialog; act is called on it once it is shown.
+    // Runs the dialog; act is called on it once it is shown, and answers it.
     std::optional<std::string> Run(std::function<void(QFileDialog&)> act) {
         QTimer::singleShot(0, widget, [this, act] {
             QElapsedTimer waited;
             waited.start();
             while (!widget->isVisible() && !waited.hasExpired(5000)) QApplication::processEvents();
+            EXPECT_TRUE(widget->isVisible()) << "the dialog was not shown within 5 s";
             act(*widget);
         });
+        const support::ModalBound bound("the test's answer was to close the dialog");
         return dialog->Execute();
     }
 
@@ -143,7 +146,7 @@ TEST_F(SaveDialogTest, ListsProcAndLeavesTheUsersQtSettingsAlone) {
         d.reject();
     });
     EXPECT_EQ(answer, std::nullopt);
-    EXPECT_FALSE(loaded.isEmpty());
+    EXPECT_FALSE(loaded.isEmpty()) << "/proc was not listed within 5 s";
     dialog.reset();  // frees the dialog, which is when Qt writes its history
     EXPECT_EQ(Contents(sharedFile), before);
     const QSettings probe(QSettings::NativeFormat, QSettings::UserScope, "QtProject");

@@ -96,7 +96,7 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     module::SetLogNum(true, kCapacity);
     ASSERT_TRUE(module::ShowCommForm(world));
     TfrmComminfo& form = Form();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << "the window was not exposed in 5 s";
     ASSERT_TRUE(support::Control<QCheckBox>(form, "atutoroll").isChecked());
 
     size_t perRound = 0, largest = 0;
@@ -120,7 +120,7 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
     });
     const bool warm = RunUntil([&] { return feed.Finished() && channel.Pending() == 0; }, 60000);
     warmUp.join();
-    ASSERT_TRUE(warm && warmedUp);
+    ASSERT_TRUE(warm && warmedUp) << "the warm-up round was not taken in whole within 60 s";
     ASSERT_EQ(form.Records().Count(), kCapacity);
     reliability::SettleEvents();
     const size_t heapBefore = reliability::LiveHeapBytes();
@@ -177,7 +177,7 @@ TEST_F(ListenFloodTest, AFloodWithTheWindowVisibleStaysWithinItsBound) {
         static_cast<unsigned long long>(sent), static_cast<unsigned long long>(delivered),
         static_cast<long long>(elapsedMs), double(delivered) * 1000 / double(std::max<qint64>(elapsedMs, 1)),
         maxPending, maxPendingBytes, maxFeedPending, growth, bound);
-    ASSERT_TRUE(drained);
+    ASSERT_TRUE(drained) << "the flood was not drained within a minute of its end";
     ASSERT_EQ(sendFailed, 0);
     EXPECT_EQ(delivered, sent);
     EXPECT_EQ(form.Records().Count(), kCapacity);

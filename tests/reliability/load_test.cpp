@@ -59,7 +59,7 @@ protected:
         EXPECT_TRUE(module::ShowCommForm(world));
         TfrmComminfo& form = Form();
         window = &form;
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form)) << "the window was not exposed in 5 s";
         EXPECT_TRUE(support::Control<QCheckBox>(form, "atutoroll").isChecked());
         return form;
     }

@@ -45,7 +45,8 @@ TEST_F(UninitUnderFeedTest, FromTheEventLoopWhileTheDemoFeedRuns) {
     host::DemoFeed feed(11, 5000, std::nullopt,
                         [this](host::Feed::Bytes p) { services.channel.Submit(std::move(p)); });
     feed.Start();
-    ASSERT_TRUE(RunUntil([&] { return services.channel.Delivered() >= 300; }));
+    ASSERT_TRUE(RunUntil([&] { return services.channel.Delivered() >= 300; }))
+        << services.channel.Delivered() << " of 300 packets delivered in 20 s";
     ASSERT_GT(Form().Records().Count(), 0);
     module::Uninit();
     ExpectNothingReachesTheModule([&] { return feed.Sent(); }, [&] { feed.SetPaused(true); });
@@ -92,7 +93,7 @@ TEST_F(UninitUnderFeedTest, FromInsideADeliveryBatch) {
     host::DemoTraffic traffic(12);
     // One burst, so the channel hands them over in batches within one turn.
     for (int i = 0; i < 1000; ++i) services.channel.Submit(traffic.Next());
-    ASSERT_TRUE(RunUntil([&] { return !module::frmComminfo; }));
+    ASSERT_TRUE(RunUntil([&] { return !module::frmComminfo; })) << "the window was not freed in 20 s";
     EXPECT_EQ(proxy.seen, 100u);
     EXPECT_EQ(services.channel.Delivered(), 100u);
     EXPECT_EQ(services.channel.Pending(), 0u);  // the rest were dropped
@@ -123,7 +124,7 @@ TEST_F(UninitUnderFeedTest, WhileAnotherThreadKeepsSubmitting) {
                                       stop = true;
                                       producer.join();
                                   });
-    EXPECT_TRUE(captured);
+    EXPECT_TRUE(captured) << "500 packets were not delivered in 20 s";
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void ExpectOnScreen(TfrmComminfo& form, const char* when) {
 // The check itself, on the xcb platform.
 void BurstOnTheRealScreen() {
     ShownWindow form;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&*form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&*form)) << "the window was not exposed in 5 s";
     const auto* pacer = form->findChild<platform::FramePacer*>();
     ASSERT_NE(pacer, nullptr);
     QTest::qWait(5 * pacer->IntervalMs());

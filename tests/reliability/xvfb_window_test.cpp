@@ -300,7 +300,7 @@ TEST_F(RealWindowTest, TheFocusFrameIsDrawnOnTheFocusedControlOnly) {
 // Last, since it ends the host.
 TEST_F(RealWindowTest, TheHostEndsInOrderOnSigterm) {
     host_->terminate();
-    ASSERT_TRUE(host_->waitForFinished(10000));
+    ASSERT_TRUE(host_->waitForFinished(10000)) << "commlog-host did not end in 10 s";
     EXPECT_EQ(host_->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(host_->exitCode(), 128 + 15);
 }

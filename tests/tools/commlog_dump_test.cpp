@@ -327,7 +327,7 @@ TEST_F(CommlogDumpTest, CsvRowsReadsAPipeNamedAsAFile) {
 TEST_F(CommlogDumpTest, StandardInputShowsEachEntryAsItArrives) {
     QProcess process;
     process.start(ToolPath(), {"--format", "list", "-"});
-    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(process.waitForStarted()) << "commlog-dump did not start in 30 s";
     QByteArray seen;
     const auto waitFor = [&](const std::string& text) {
         for (int i = 0; i < 100 && !seen.contains(QByteArray::fromStdString(text)); ++i) {
@@ -343,7 +343,7 @@ TEST_F(CommlogDumpTest, StandardInputShowsEachEntryAsItArrives) {
     process.write(reinterpret_cast<const char*>(second.data()), static_cast<qint64>(second.size()));
     EXPECT_TRUE(waitFor("fund_account=10001")) << seen.toStdString();
     process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(30000)) << "commlog-dump did not end in 30 s after its input did";
     EXPECT_EQ(process.exitCode(), 0);
 }
 
@@ -425,7 +425,8 @@ TEST_F(CommlogDumpTest, TheDocumentedPythonExampleReadsTheCsv) {
     }
     QProcess python;
     python.start("python3", {script.fileName(), dir.filePath("csv.csv"), dir.filePath("csv-header.csv")});
-    ASSERT_TRUE(python.waitForFinished(60000)) << python.errorString().toStdString();
+    ASSERT_TRUE(python.waitForFinished(60000))
+        << "python did not end in 60 s: " << python.errorString().toStdString();
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     EXPECT_EQ(python.readAllStandardOutput().toStdString(), "entry 8: error 0\nentry 9: error 0\n");
 }
@@ -445,7 +446,7 @@ TEST(Versions, EveryProgramPrintsTheProjectVersion) {
         }
         QProcess process;
         process.start(dir + "/" + program, {"--version"});
-        ASSERT_TRUE(process.waitForFinished(30000)) << program;
+        ASSERT_TRUE(process.waitForFinished(30000)) << program << " did not end in 30 s";
         EXPECT_EQ(process.exitCode(), 0) << program;
         EXPECT_EQ(process.readAllStandardOutput().toStdString(),
                   std::string(program) + " " + COMMLOG_VERSION "\n");

@@ -11,7 +11,10 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "DumpSamples.h"
 
@@ -46,8 +49,19 @@ std::pair<int, long> RunMeasured(const std::vector<std::string>& args) {
     if (pid < 0) return {-1, 0};
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0)
-        if (errno != EINTR) return {-1, 0};
+    // Bounded: a tool that hangs fails the test instead of holding it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (pid_t ended = 0; ended != pid;) {
+        ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended < 0 && errno != EINTR) return {-1, 0};
+        if (ended == 0 && std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "commlog-dump did not end within 120 s";
+            return {-1, 0};
+        }
+        if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
