@@ -1,4 +1,5 @@
 // Creation and destruction of the window's state, the store and capture.
+#include <QPointer>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,8 +86,11 @@ void TfrmComminfo::FormDestroy() {
 }
 
 void TfrmComminfo::Repaint() {
+    // An error box in the paint runs an event loop in which the host may
+    // free the window.
+    const QPointer<TfrmComminfo> alive(this);
     platform::RepaintNow(this, [this] { platform::Guarded(FWorld, this, [this] { FormPaint(); }); });
-    if (FStoreEvents) FStoreEvents->CurrentChanged(FCurIndex);
+    if (alive && FStoreEvents) FStoreEvents->CurrentChanged(FCurIndex);
 }
 
 void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
