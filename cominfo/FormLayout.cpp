@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "WindowMessage.h"
-#include "cominfo/TCommFilter.h"
 #include "cominfo/ListLink.h"
+#include "cominfo/TCommFilter.h"
 #include "cominfo/TfrmComminfo.h"
 #include "logformat/ColumnWidth.h"
 #include "platform/CounterLabel.h"
