@@ -245,8 +245,12 @@ void DumpFileSink::CreateTemporary() {
     if (::fchmod(temp_.Get(), targetStat_.st_mode & 07777) != 0) FailOpen(path_, errno);
 }
 
+// Compared with what the new file got, not with this user's ids: a folder
+// with the set-group-ID bit gives new files its own group.
 bool DumpFileSink::KeepOwner() {
-    if (targetStat_.st_uid == ::geteuid() && targetStat_.st_gid == ::getegid()) return true;
+    struct stat made {};
+    if (::fstat(temp_.Get(), &made) != 0) return false;
+    if (made.st_uid == targetStat_.st_uid && made.st_gid == targetStat_.st_gid) return true;
     return ::fchown(temp_.Get(), targetStat_.st_uid, targetStat_.st_gid) == 0;
 }
 

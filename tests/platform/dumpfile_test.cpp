@@ -170,6 +170,7 @@ TEST_F(DumpFileTest, AnotherUsersSaveReplacesOnlyWhatItCanKeep) {
         {"team/alices.dat", alice, team, 0664, InPlace},    // another owner
         {"team/other.dat", bob, alice, 0666, InPlace},      // a group bob is not in
         {"team/bobs.dat", bob, team, 0640, Replaced},       // his own, in his group
+        {"team/private.dat", bob, bobs, 0640, Replaced},    // his group, not the folder's
         {"closed/bobs.dat", bob, bobs, 0600, InPlace},      // no new file in the folder
         {"closed/open.dat", alice, team, 0666, InPlace},    // open to all
         {"closed/alices.dat", alice, team, 0644, Refused},  // not his to write
