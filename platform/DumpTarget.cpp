@@ -142,8 +142,8 @@ private:
     int LinkTemporary();
     void DropTemporary();
     int Output() const { return inPlace_ ? target_.Get() : temp_.Get(); }
-    // In place, the old contents go only when the first bytes come, so a
-    // save that writes nothing leaves the file as it was.
+    // In place, the old contents go only at the first write or the sync, so
+    // a save dropped before either leaves the file as it was.
     int EmptyTarget();
     void Discard();
 

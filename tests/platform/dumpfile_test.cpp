@@ -146,6 +146,10 @@ TEST_F(DumpFileTest, HardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(StatOf(path).st_nlink, 2u);
     EXPECT_EQ(Text(ReadFile(Path("b.dat"))), "new");
     EXPECT_EQ(Names(), (QStringList{"a.dat", "b.dat"}));
+    // A finished save of nothing, as of an empty store, empties it.
+    Save(path, "");
+    EXPECT_EQ(Text(ReadFile(Path("b.dat"))), "");
+    EXPECT_EQ(StatOf(path).st_ino, before);
 }
 
 // Bob, in group team, saves files in a team folder and in a folder he may
