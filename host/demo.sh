@@ -3,7 +3,8 @@
 #   host/demo.sh BIN_DIR [commlog-host options...]
 # Without a display it runs offscreen, lets 140 packets through (the last
 # one a holdings answer with many rows), writes a picture of the log window
-# to demo.png in the current directory and exits.
+# to demo.png in the folder above BIN_DIR (the demo's build folder, so the
+# checkout stays as it was) and exits.
 set -euo pipefail
 
 bin=${1:?usage: host/demo.sh BIN_DIR [commlog-host options...]}
@@ -11,7 +12,7 @@ shift
 host="$bin/commlog-host"
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  picture="$PWD/demo.png"
+  picture="$(cd "$bin/.." && pwd)/demo.png"
   QT_QPA_PLATFORM=offscreen "$host" -NetTap --feed demo --count 140 --rate 1000 --show \
     --do feed --screenshot "$picture" --exit "$@"
   echo "demo: no display, so the log window was drawn offscreen; its picture is $picture"

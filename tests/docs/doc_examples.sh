@@ -122,6 +122,19 @@ for page in "$source"/README.md "$source"/docs/*.md; do
   ((count > 0)) && run_page "$name"
 done
 
+# The README's first step, ./run demo without a display: its picture goes
+# to the demo's build folder, and the checkout stays as it was.
+before=$(files)
+(cd "$tmp/work" &&
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$tmp/config" \
+    XDG_RUNTIME_DIR="$tmp/runtime" timeout 120 "$source/host/demo.sh" build/demo/bin) >"$tmp/demo.out" 2>&1 ||
+  { failures=$((failures + 1)) && echo "FAIL: host/demo.sh: $(cat "$tmp/demo.out")"; }
+left=$(comm -13 <(echo "$before") <(files))
+if [[ $left != ./build/demo/demo.png ]] || ! grep -qF "$tmp/work/build/demo/demo.png" "$tmp/demo.out"; then
+  failures=$((failures + 1))
+  echo "FAIL: host/demo.sh leaves '$left' in the checkout and says: $(cat "$tmp/demo.out")"
+fi
+
 ((examples > 0)) || { echo "FAIL: no examples found in $source"; exit 1; }
 echo "$examples examples run, $failures failed"
 ((failures == 0))
