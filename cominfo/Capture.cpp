@@ -86,10 +86,15 @@ void TfrmComminfo::FormDestroy() {
 }
 
 void TfrmComminfo::Repaint() {
+    const auto paint = [this] { platform::Guarded(FWorld, this, [this] { FormPaint(); }); };
+    if (!FStoreEvents) {
+        platform::RepaintNow(this, paint);
+        return;
+    }
     // An error box in the paint runs an event loop in which the host may
     // free the window.
     const QPointer<TfrmComminfo> alive(this);
-    platform::RepaintNow(this, [this] { platform::Guarded(FWorld, this, [this] { FormPaint(); }); });
+    platform::RepaintNow(this, paint);
     if (alive && FStoreEvents) FStoreEvents->CurrentChanged(FCurIndex);
 }
 
