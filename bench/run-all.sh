@@ -40,7 +40,7 @@ case $mode in
   *) usage ;;
 esac
 
-programs="capture_bench filter_bench display_bench autoroll_bench host_bench save_bench memory_bench dump_bench"
+programs="capture_bench filter_bench display_bench autoroll_bench host_bench save_bench memory_bench list_bench dump_bench"
 for p in $programs bench_report; do
   if [ ! -x "$bin/$p" ]; then
     echo "run-all: $bin/$p is missing; build the benchmarks first" >&2

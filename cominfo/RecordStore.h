@@ -45,6 +45,8 @@ public:
     // the next one, and keeps it while it is stored (eviction raises this by
     // one, releasing all by the count released; releasing the newest leaves it).
     int64_t FirstSeq() const { return firstSeq_; }
+    // Slots in the ring, in use or not: what the ring's memory is made of.
+    size_t RingSlots() const { return capacity_; }
 
     // Appends a copy of the packet, or an empty entry when the copy cannot be
     // allocated (a negative length included); never throws. Inline, as is

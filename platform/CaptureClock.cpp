@@ -4,11 +4,6 @@
 
 namespace platform {
 
-namespace {
-// A reading older than this is taken again before a time is turned.
-constexpr double kRefreshNs = 200e6;
-}  // namespace
-
 int64_t CaptureClock::WallNanos() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -36,8 +31,9 @@ void CaptureClock::Refresh() const {
 }
 
 int64_t CaptureClock::WallMicros(int64_t ticks) const {
-    const auto age = static_cast<double>(Ticks() - latest_.ticks) * nsPerTick_;
-    if (ticks > latest_.ticks || age > kRefreshNs) Refresh();
+    // Only a time past the latest reading needs a new one: any time before
+    // it lies between two readings already.
+    if (ticks > latest_.ticks) Refresh();
     // From the nearer reading, so the error of the rate weighs least.
     const bool nearOrigin = ticks - origin_.ticks < latest_.ticks - ticks;
     const Reading& from = nearOrigin ? origin_ : latest_;

@@ -42,8 +42,7 @@ private:
 
     Reading origin_;
     // The latest reading and the wall-clock nanoseconds per tick since the
-    // origin, refreshed when the time asked for lies beyond the reading or
-    // the reading is old.
+    // origin, refreshed when a time asked for lies beyond the reading.
     mutable Reading latest_;
     mutable double nsPerTick_ = 1.0;
 };

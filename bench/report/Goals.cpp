@@ -143,6 +143,29 @@ const std::vector<Goal>& Goals() {
                          "heap_bytes_per_record",
                          {},
                          {}});
+        g.push_back({Kind::CounterAtMost,
+                     "heap bytes per record for time, pair and mark (list open)",
+                     "list.heap_per_record/iterations:1",
+                     {},
+                     24,
+                     "list_bytes_per_record",
+                     {},
+                     {}});
+        g.push_back(Pair(Kind::PairAtMost, "record list: pairing 1,000,000 records vs their header unpacks",
+                         "list.pairing_vs_unpack/iterations:6", 1.5));
+        g.push_back(Pair(Kind::PairAtMost, "record list: header-field filter, 1,000,000 vs the unpacks",
+                         "list.header_filter_vs_unpack/iterations:6", 1.5));
+        g.push_back(Pair(Kind::PairAtMost, "record list: body-field filter, 1,000,000 vs the body decode",
+                         "list.body_filter_vs_decode/iterations:4", 1.5));
+        g.push_back({Kind::CounterAtMost,
+                     "record list: event loop's p99 wait while a filter runs",
+                     "list.event_loop_while_filtering/iterations:1",
+                     {},
+                     50,
+                     "wait_p99_ms",
+                     {},
+                     {},
+                     "ms"});
         g.push_back({Kind::RateAtLeast,
                      "dump --format list vs tcpdump -n, 1,000,000 packets",
                      Repeated("dump.list"),

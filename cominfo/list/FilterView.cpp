@@ -1,5 +1,7 @@
 #include "cominfo/list/FilterView.h"
 
+#include <algorithm>
+
 #include "cominfo/list/TimeText.h"
 #include "logformat/BodyRules.h"
 #include "logformat/CellText.h"
@@ -12,20 +14,26 @@ using logformat::FilterValue;
 
 void FilterView::Point(const ListFacts& facts, bool headerHeld, bool headerOk) {
     facts_ = facts;
+    header_ = source_.HeaderUnpacker();
     unpacked_ = headerHeld;
-    decoded_ = headerHeld && headerOk && source_.HeaderUnpacker();
+    decoded_ = headerHeld && headerOk && header_;
     mainAsked_ = otherAsked_ = false;
     holder_ = nullptr;
+}
+
+void FilterView::BeginBatch() {
+    batch_ = true;
+    taken_ = false;
 }
 
 bool FilterView::Header() const {
     if (unpacked_) return decoded_;
     unpacked_ = true;
-    IX7CommDataUnpacker* header = source_.HeaderUnpacker();
     const RecordBytes record = source_.At(facts_.index);
-    if (!header || !record.data) return decoded_ = false;
-    source_.HeaderUnpackerTaken();
-    decoded_ = header->Unpack(record.data, record.size);
+    if (!header_ || !record.data) return decoded_ = false;
+    if (!batch_ || !taken_) source_.HeaderUnpackerTaken();
+    taken_ = true;
+    decoded_ = header_->Unpack(record.data, record.size);
     return decoded_;
 }
 
@@ -52,7 +60,7 @@ FilterValue FilterView::Field(FilterField field, std::string& scratch) const {
             break;
     }
     if (!Header()) return FilterValue::Absent();
-    IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
+    IX7CommDataUnpacker& h = *header_;
     auto number = [](auto n) { return FilterValue::Of(static_cast<double>(n)); };
     switch (field) {
         case FilterField::FunctionNo:
@@ -99,7 +107,7 @@ const FilterView::Table* FilterView::MainBody() const {
     mainAsked_ = true;
     hasMain_ = false;
     if (!Header()) return nullptr;
-    IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
+    IX7CommDataUnpacker& h = *header_;
     if (h.GetFunctionNo() == logformat::kFileDataFunction) {
         main_.OpenFileSize(h.GetBizLength());
         hasMain_ = true;
@@ -118,7 +126,7 @@ const FilterView::Table* FilterView::OtherBody() const {
     otherAsked_ = true;
     hasOther_ = false;
     if (!Header()) return nullptr;
-    IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
+    IX7CommDataUnpacker& h = *header_;
     int32_t length = 0;
     const uint8_t* body = nullptr;
     try {
@@ -155,7 +163,7 @@ private:
 bool FilterView::SearchPrintedText(const logformat::FilterTextTest& test) const {
     if (!Header()) return false;
     const PrintedSearch search(test);
-    IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
+    IX7CommDataUnpacker& h = *header_;
     if (search.Number(h.GetFunctionNo()) || search.Number(h.GetSenderMark()) ||
         search.Number(h.GetReturnCode()) || search.Number(h.GetPacketMark()) ||
         search.Number(h.GetPriority()) || search.Number(h.GetLanguage()) ||
@@ -183,16 +191,21 @@ bool FilterView::Table::Open(IBizUnpacker& unpacker, const uint8_t* data, int32_
     data_ = data;
     length_ = length;
     holder_ = holder;
-    names_.clear();
-    masked_.clear();
     rows_ = 0;
     try {
         unpacker.Open(data, length);
         *holder_ = this;
-        const int32_t fields = unpacker.GetFieldCount();
+        const int32_t fields = std::max(unpacker.GetFieldCount(), 0);
+        // Kept from the last record with the mask test's answers: the same
+        // names mostly come again, and the test is dearer than comparing.
+        names_.resize(static_cast<size_t>(fields));
+        masked_.resize(static_cast<size_t>(fields), 0);
         for (int32_t i = 0; i < fields; ++i) {
-            names_.push_back(unpacker.GetField(Variant(i))->GetName());
-            masked_.push_back(logformat::IsMaskedFieldName(names_.back()) ? 1 : 0);
+            const auto at = static_cast<size_t>(i);
+            std::string name = unpacker.GetField(Variant(i))->GetName();
+            if (name == names_[at]) continue;
+            names_[at] = std::move(name);
+            masked_[at] = 0;
         }
         const int32_t rows = unpacker.GetRowCount();
         rows_ = rows > 0 ? static_cast<size_t>(rows) : 0;
@@ -202,6 +215,11 @@ bool FilterView::Table::Open(IBizUnpacker& unpacker, const uint8_t* data, int32_
         return false;
     }
     return true;
+}
+
+bool FilterView::Table::Masked(size_t field) const {
+    if (masked_[field] == 0) masked_[field] = logformat::IsMaskedFieldName(names_[field]) ? 2 : 1;
+    return masked_[field] == 2;
 }
 
 void FilterView::Table::OpenFileSize(int32_t length) {
@@ -233,7 +251,7 @@ bool FilterView::Table::Seek(size_t row) const {
 // the mask: a masked field's cells are not asked for.
 std::string_view FilterView::Table::Cell(size_t row, size_t field, std::string& scratch) const {
     if (!unpacker_) return fileSize_;
-    if (masked_[field] != 0) return logformat::kMaskedText;
+    if (Masked(field)) return logformat::kMaskedText;
     try {
         if (!Seek(row)) return {};
         scratch = logformat::CellText(*unpacker_->GetField(Variant(static_cast<int32_t>(field))), false);

@@ -32,6 +32,11 @@ public:
     // holds it already (capture has just unpacked it), with answer headerOk.
     void Point(const ListFacts& facts, bool headerHeld = false, bool headerOk = false);
 
+    // Records tested between these two make no other use of the header
+    // unpacker: the log window is told once that the list took it.
+    void BeginBatch();
+    void EndBatch() { batch_ = false; }
+
     logformat::FilterValue Field(logformat::FilterField field, std::string& scratch) const override;
     const logformat::FilterBody* Body(logformat::FilterBodyKind kind) const override;
     bool SearchPrintedText(const logformat::FilterTextTest& test) const override;
@@ -47,7 +52,7 @@ private:
         void OpenFileSize(int32_t length);
         size_t FieldCount() const override { return names_.size(); }
         std::string_view FieldName(size_t field) const override { return names_[field]; }
-        bool Masked(size_t field) const override { return masked_[field] != 0; }
+        bool Masked(size_t field) const override;
         size_t RowCount() const override { return rows_; }
         std::string_view Cell(size_t row, size_t field, std::string& scratch) const override;
 
@@ -61,7 +66,8 @@ private:
         // Which table the shared unpacker holds open.
         const Table** holder_ = nullptr;
         std::vector<std::string> names_;
-        std::vector<uint8_t> masked_;
+        // Per field: 0 not tested yet, 1 plain, 2 masked; tested when asked.
+        mutable std::vector<uint8_t> masked_;
         size_t rows_ = 0;
         std::string fileSize_;
         mutable size_t row_ = 0;
@@ -75,6 +81,10 @@ private:
 
     RecordSource& source_;
     ListFacts facts_;
+    // The header unpacker, asked for once per record pointed at.
+    IX7CommDataUnpacker* header_ = nullptr;
+    bool batch_ = false;
+    mutable bool taken_ = false;
     mutable bool unpacked_ = false;
     mutable bool decoded_ = false;
     mutable bool mainAsked_ = false, otherAsked_ = false;

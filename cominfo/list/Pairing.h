@@ -7,10 +7,9 @@
 // to records older than the oldest stored end where they point).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <unordered_map>
+#include <vector>
 
 namespace recordlist {
 
@@ -33,10 +32,12 @@ class Pairing {
 public:
     // Sequence number of the record at index 0, and the records' count.
     int64_t FirstSeq() const { return firstSeq_; }
-    int64_t EndSeq() const { return firstSeq_ + static_cast<int64_t>(rows_.size()); }
+    int64_t EndSeq() const { return firstSeq_ + static_cast<int64_t>(count_); }
 
     // Starts empty at this sequence number.
     void Reset(int64_t firstSeq);
+    // Room for this many records without growing.
+    void Reserve(size_t records);
     // The next record, seq EndSeq(). Answers the seq of the request it
     // answered, or -1.
     int64_t Add(const PairFacts& facts);
@@ -44,6 +45,10 @@ public:
     void DropOldest();
     // The newest record leaves, as if it had never come; facts as given to Add.
     void DropNewest(const PairFacts& facts);
+
+    // Whether any answer has found its request since this was made (a
+    // Reset keeps it): hosts whose marks never pair show no waiting.
+    bool EverPaired() const { return everPaired_; }
 
     // The other half of seq's pair, or -1 (none, or evicted).
     int64_t Partner(int64_t seq) const;
@@ -54,13 +59,41 @@ public:
     void SetMarked(int64_t seq, bool marked);
 
 private:
-    struct KeyHash {
-        size_t operator()(const PairKey& k) const {
-            uint64_t h = static_cast<uint32_t>(k.function);
-            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(k.sender);
-            h = h * 0x9E3779B97F4A7C15ULL ^ static_cast<uint32_t>(k.packetMark);
-            return static_cast<size_t>(h ^ (h >> 29));
-        }
+    // Each key's top, in open addressing with linear probing: a pair that
+    // takes one step per record allocates nothing per record, where a node
+    // per key would allocate and free with every request and its answer.
+    class Tops {
+    public:
+        // The seq kept for key, or -1.
+        int64_t Find(const PairKey& key) const;
+        void Set(const PairKey& key, int64_t seq);
+        // The seq kept for key (or -1), and seq kept from now on: one probe.
+        int64_t Exchange(const PairKey& key, int64_t seq);
+        // The slot of key, or kNone; what it keeps, and a new seq for it
+        // (below 0 erases the key): an answer's two steps on one probe.
+        static constexpr size_t kNone = SIZE_MAX;
+        size_t Locate(const PairKey& key) const;
+        int64_t SeqIn(size_t slot) const { return slots_[slot].seq; }
+        void Replace(size_t slot, int64_t seq);
+        void Erase(const PairKey& key);
+        void Clear();
+        size_t Size() const { return used_; }
+        // Erases the keys whose seq is below first.
+        void EraseBelow(int64_t first);
+
+    private:
+        struct Slot {
+            PairKey key;
+            int64_t seq = -1;  // -1: free
+        };
+        size_t Home(const PairKey& key) const;
+        // The slot holding key, or the free slot where it would go.
+        size_t Probe(const PairKey& key) const;
+        void EraseAt(size_t at);
+        void Grow();
+
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
     };
     enum Flag : uint8_t {
         kResponse = 1,
@@ -68,10 +101,13 @@ private:
         kPaired = 4,   // link: seq delta to its other half
         kMarked = 8,
     };
-    struct Row {
+    // Packed: 5 bytes a record instead of 8, for every record the list
+    // holds while it is open.
+    struct [[gnu::packed]] Row {
         int32_t link = 0;
         uint8_t flags = 0;
     };
+    static_assert(sizeof(Row) == 5);
     const Row* RowOf(int64_t seq) const;
     Row* RowOf(int64_t seq);
     // The waiting request a key's stack has on top, or -1.
@@ -80,9 +116,17 @@ private:
     // Forgets keys whose top was evicted, when they outnumber the records.
     void SweepStale();
 
+    // The records' rows in a ring of a power-of-two size, oldest at head_.
+    Row& At(size_t i) { return ring_[(head_ + i) & (ring_.size() - 1)]; }
+    const Row& At(size_t i) const { return ring_[(head_ + i) & (ring_.size() - 1)]; }
+    void Grow(size_t atLeast);
+
     int64_t firstSeq_ = 0;
-    std::deque<Row> rows_;
-    std::unordered_map<PairKey, int64_t, KeyHash> tops_;
+    bool everPaired_ = false;
+    std::vector<Row> ring_;
+    size_t head_ = 0;
+    size_t count_ = 0;
+    Tops tops_;
 };
 
 }  // namespace recordlist

@@ -14,7 +14,7 @@ namespace recordlist {
 namespace {
 // One slice of a filter run on the event loop: the loop waits no longer
 // than this and one record's decode.
-constexpr std::chrono::microseconds kSlice{8000};
+constexpr std::chrono::microseconds kSlice{5000};
 }  // namespace
 
 // The facts and summaries of the rows asked for lately, by sequence
@@ -71,7 +71,9 @@ public:
     int32_t IndexOf(int64_t seq) const { return static_cast<int32_t>(seq - pairing.FirstSeq()); }
     int32_t Count() const { return static_cast<int32_t>(pairing.EndSeq() - pairing.FirstSeq()); }
     bool InRange(int32_t index) const { return index >= 0 && index < Count(); }
-    bool NeedsListFacts() const { return filter && filter->Needs().list; }
+    // Whether the filter reads time, latency, answered or marked.
+    bool needsList = false;
+    bool NeedsListFacts() const { return filter && needsList; }
     // The row of seq among the shown, or where it would go.
     int32_t ShownPosition(int64_t seq) const {
         return static_cast<int32_t>(std::lower_bound(shown.begin(), shown.end(), seq) - shown.begin());
@@ -80,8 +82,7 @@ public:
 
 RecordList::RecordList(RecordSource& source) : source_(source), impl_(std::make_unique<Impl>(source)) {
     impl_->pairing.Reset(source_.FirstSeq());
-    const int32_t count = source_.Count();
-    for (int32_t i = 0; i < count; ++i) impl_->pairing.Add(impl_->decoder.PairFactsAt(i));
+    impl_->decoder.PairAll(impl_->pairing);
     impl_->timer.setInterval(0);
     QObject::connect(&impl_->timer, &QTimer::timeout, [this] { RunFilterSlice(kSlice); });
     source_.Listen(this);
@@ -140,7 +141,7 @@ PairInfo RecordList::Pair(int32_t index) const {
     const int64_t seq = impl_->SeqOf(index);
     const Pairing& pairing = impl_->pairing;
     if (pairing.IsWaiting(seq)) {
-        info.kind = PairInfo::Kind::Waiting;
+        if (pairing.EverPaired()) info.kind = PairInfo::Kind::Waiting;
         return info;
     }
     const int64_t other = pairing.Partner(seq);
@@ -185,7 +186,11 @@ int32_t RecordList::PreviousMarked(int32_t index) const {
 
 bool RecordList::Matches(int32_t index, bool headerHeld, bool headerOk) {
     Impl& impl = *impl_;
-    impl.view.Point({index, TimeAt(index), Pair(index), Marked(index)}, headerHeld, headerOk);
+    // The list's own facts only for a filter that reads them: the times
+    // behind them are worth more than the rest of a header test.
+    ListFacts facts{index, 0, {}, false};
+    if (impl.NeedsListFacts()) facts = {index, TimeAt(index), Pair(index), Marked(index)};
+    impl.view.Point(facts, headerHeld, headerOk);
     try {
         return impl.filter->Matches(impl.view);
     } catch (...) {
@@ -222,6 +227,7 @@ void RecordList::ListFactsChanged(int32_t index) {
 void RecordList::StartFilter(logformat::Filter filter) {
     Impl& impl = *impl_;
     impl.filter = std::move(filter);
+    impl.needsList = impl.filter->Needs().list;
     impl.shown.clear();
     impl.scanNext = impl.pairing.FirstSeq();
     impl.running = true;
@@ -275,12 +281,14 @@ bool RecordList::RunFilterSlice(std::chrono::microseconds budget) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto firstNew = static_cast<int32_t>(impl.shown.size());
     int32_t tested = 0;
+    impl.view.BeginBatch();
     while (impl.scanNext < impl.pairing.EndSeq()) {
         const int32_t index = impl.IndexOf(impl.scanNext);
         if (Matches(index, false, false)) impl.shown.push_back(impl.scanNext);
         ++impl.scanNext;
         if (++tested % 16 == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
+    impl.view.EndBatch();
     const auto found = static_cast<int32_t>(impl.shown.size()) - firstNew;
     if (observer_ && found > 0) observer_->RowsInserted(firstNew, found);
     const int64_t done = impl.scanNext - impl.pairing.FirstSeq();
@@ -324,7 +332,11 @@ void RecordList::Appended(bool headerHeld, bool headerOk) {
         const bool newest = index == count - 1;
         bool ok = headerOk;
         if (!newest || !headerHeld) ok = impl.decoder.UnpackHeader(index);
+        const bool pairedBefore = impl.pairing.EverPaired();
         const int64_t answered = impl.pairing.Add(impl.decoder.HeldPairFacts(ok));
+        // The first pair ever: the waiting requests show that they wait.
+        if (!pairedBefore && impl.pairing.EverPaired() && observer_ && RowCount() > 0)
+            observer_->RowsChanged(0, RowCount() - 1);
         if (!impl.filter) {
             if (observer_) observer_->RowsInserted(index, 1);
         } else if (!impl.running && Matches(index, true, ok)) {
@@ -353,7 +365,7 @@ void RecordList::Trimmed() {
     if (impl.pairAgain || impl.Count() > count) {
         impl.pairAgain = false;
         impl.pairing.Reset(source_.FirstSeq());
-        for (int32_t i = 0; i < count; ++i) impl.pairing.Add(impl.decoder.PairFactsAt(i));
+        impl.decoder.PairAll(impl.pairing);
     }
     if (impl.NeedsListFacts()) {
         // Requests whose answers went wait again: a filter on them starts over.

@@ -53,6 +53,25 @@ RowFacts RowDecoder::Facts(int32_t index) {
 
 PairFacts RowDecoder::PairFactsAt(int32_t index) { return HeldPairFacts(UnpackHeader(index)); }
 
+// The loop of PairFactsAt with what does not change taken out of it: a
+// million records pass here when the list opens.
+void RowDecoder::PairAll(Pairing& pairing) {
+    const int32_t count = source_.Count();
+    pairing.Reserve(static_cast<size_t>(count));
+    IX7CommDataUnpacker* h = source_.HeaderUnpacker();
+    if (h && count > 0) source_.HeaderUnpackerTaken();
+    for (int32_t i = 0; i < count; ++i) {
+        PairFacts facts;
+        const RecordBytes record = source_.At(i);
+        if (h && record.data && h->Unpack(record.data, record.size)) {
+            facts.decoded = true;
+            facts.response = h->IsResponse();
+            facts.key = {h->GetFunctionNo(), h->GetSenderMark(), h->GetPacketMark()};
+        }
+        pairing.Add(facts);
+    }
+}
+
 Summary RowDecoder::SummaryAt(int32_t index) {
     Summary summary;
     if (!UnpackHeader(index)) {

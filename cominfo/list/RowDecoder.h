@@ -27,6 +27,8 @@ public:
     PairFacts PairFactsAt(int32_t index);
     // The summary of the record at index (one unpack, one body opened).
     Summary SummaryAt(int32_t index);
+    // Pairs every stored record, oldest first, into pairing.
+    void PairAll(Pairing& pairing);
 
 private:
     Summary BodySummary();

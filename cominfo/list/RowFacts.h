@@ -26,7 +26,7 @@ struct RowFacts {
 struct PairInfo {
     enum class Kind : uint8_t {
         None,      // no pair: not decoded, an answer without request, or its other half was evicted
-        Waiting,   // a request with no answer yet
+        Waiting,   // a request with no answer yet, once any answer has paired in the list
         Answered,  // a request; other is its answer
         Answers,   // an answer; other is its request
     };

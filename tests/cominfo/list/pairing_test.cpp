@@ -147,36 +147,40 @@ std::string Reference(const std::vector<PairFacts>& history, int64_t historyFirs
     return out;
 }
 
+// Few keys make duplicates and stale tops common; many make the key table
+// grow and its probes collide.
 TEST(Pairing, AgreesWithTheRuleThroughEvictionTrimAndClear) {
-    std::mt19937 random(25);
-    Pairing pairing;
-    pairing.Reset(0);
-    std::vector<PairFacts> history;
-    int64_t historyFirst = 0;
-    for (int step = 0; step < 4000; ++step) {
-        const auto op = random() % 100;
-        const auto count = pairing.EndSeq() - pairing.FirstSeq();
-        if (op < 70) {
-            // Few keys, so duplicates and stale tops are common.
-            const auto function = static_cast<int32_t>(random() % 3);
-            const auto mark = static_cast<int32_t>(random() % 2);
-            PairFacts facts =
-                random() % 10 == 0 ? Undecoded() : PairFacts{true, random() % 2 == 0, {function, 1, mark}};
-            pairing.Add(facts);
-            history.push_back(facts);
-        } else if (op < 88 && count > 0) {
-            pairing.DropOldest();
-        } else if (op < 99 && count > 0) {
-            pairing.DropNewest(history.back());
-            history.pop_back();
-        } else {
-            const int64_t next = pairing.EndSeq();
-            pairing.Reset(next);
-            history.clear();
-            historyFirst = next;
+    for (const uint32_t functions : {3U, 3000U}) {
+        std::mt19937 random(25);
+        Pairing pairing;
+        pairing.Reset(0);
+        std::vector<PairFacts> history;
+        int64_t historyFirst = 0;
+        for (int step = 0; step < 4000; ++step) {
+            const auto op = random() % 100;
+            const auto count = pairing.EndSeq() - pairing.FirstSeq();
+            if (op < 70) {
+                const auto function = static_cast<int32_t>(random() % functions);
+                const auto mark = static_cast<int32_t>(random() % 2);
+                PairFacts facts = random() % 10 == 0
+                                      ? Undecoded()
+                                      : PairFacts{true, random() % 2 == 0, {function, 1, mark}};
+                pairing.Add(facts);
+                history.push_back(facts);
+            } else if (op < 88 && count > 0) {
+                pairing.DropOldest();
+            } else if (op < 99 && count > 0) {
+                pairing.DropNewest(history.back());
+                history.pop_back();
+            } else {
+                const int64_t next = pairing.EndSeq();
+                pairing.Reset(next);
+                history.clear();
+                historyFirst = next;
+            }
+            ASSERT_EQ(Shown(pairing), Reference(history, historyFirst, pairing.FirstSeq()))
+                << "after step " << step << " with " << functions << " functions";
         }
-        ASSERT_EQ(Shown(pairing), Reference(history, historyFirst, pairing.FirstSeq()))
-            << "after step " << step;
     }
 }
 

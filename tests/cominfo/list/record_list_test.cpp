@@ -149,6 +149,21 @@ TEST_F(RecordListTest, PairsWhatIsStoredAndWhatComes) {
     EXPECT_EQ(events.Take(), (std::vector<std::string>{"-0,1", "+4,1"}));
 }
 
+// Answers that carry other marks than their requests: the Pair column
+// stays empty, while the filter still finds the waiting requests.
+TEST_F(RecordListTest, HostsWhoseMarksDoNotPairGetAnEmptyPairColumn) {
+    Capture(Packet(1, false, 10));
+    Capture(Packet(1, true, 11));
+    Open();
+    EXPECT_EQ(Pairs(), "- -");
+    Filter("request and not answered");
+    EXPECT_EQ(Shown(), "1");
+    ASSERT_TRUE(list->ApplyFilter("").ok);
+    Capture(Packet(2, false, 12));
+    Capture(Packet(2, true, 12));
+    EXPECT_EQ(Pairs(), "? - >4 <3");
+}
+
 TEST_F(RecordListTest, LatencyIsTheTimeBetweenRequestAndAnswer) {
     Open();
     Capture(Packet(1, false));
@@ -331,7 +346,8 @@ TEST_F(RecordListTest, FilterFollowsCapture) {
     Capture(Packet(3, false));
     Capture(Packet(1, true));
     EXPECT_EQ(Shown(), "2 3");
-    EXPECT_EQ(events.Take(), (std::vector<std::string>{"+2,1", "-0,1"}));
+    // The first pair: every row's Pair cell changes, waiting requests now wait.
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"+2,1", "~0,2", "-0,1"}));
     form->SetMaxRecords(4);
     Capture(Packet(7, false));
     EXPECT_EQ(Shown(), "1 2 4") << "positions of now, after an eviction";

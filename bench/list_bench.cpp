@@ -1,0 +1,254 @@
+// The record list's engine over a store of 1,000,000 records of the
+// reference format, requests and their answers: pairing them when the list
+// opens next to the header unpacks alone; a header-field filter next to
+// the unpacks and the one getter it reads; a body-field filter next to the
+// body decode it needs; how long the event loop waits while a filter runs
+// and capture goes on; the heap a record costs the list.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchForm.h"
+#include "bench/BenchMain.h"
+#include "bench/BenchPackets.h"
+#include "bench/Pairs.h"
+#include "cominfo/list/RecordList.h"
+#include "support/HeapUsage.h"
+
+namespace {
+
+// A smoke run (run-all.sh --smoke, in every test build) stores fewer.
+const int32_t kRecords = std::getenv("COMMLOG_BENCH_SMOKE") ? 20000 : 1000000;
+// Requests waiting for their answers at any moment, and distinct packets.
+constexpr int kInFlight = 64;
+constexpr int kDistinct = 4096;
+
+// A request or its answer: function, packet mark and a 2-row body differ
+// from one pair to the next.
+codec::Bytes TrafficPacket(int pair, bool response) {
+    codec::Packet packet;
+    packet.header.functionNo = 330000 + pair % 97;
+    packet.header.senderMark = 7;
+    packet.header.packetMark = pair;
+    packet.header.response = response;
+    packet.header.arInfo = "trade#1";
+    packet.body = bench::TableBody(2, 5, pair % 2 ? codec::BodyFormat::Biz1 : codec::BodyFormat::Biz2, pair);
+    return codec::EncodePacket(packet);
+}
+
+// Each request's answer comes kInFlight packets later.
+bench::BenchForm& Store() {
+    static std::unique_ptr<bench::BenchForm> form;
+    if (!form) {
+        form = std::make_unique<bench::BenchForm>();
+        bench::AtExit([] { form.reset(); });
+        std::vector<codec::Bytes> requests, answers;
+        for (int pair = 0; pair < kDistinct; ++pair) {
+            requests.push_back(TrafficPacket(pair, false));
+            answers.push_back(TrafficPacket(pair, true));
+        }
+        form->Form().SetMaxRecords(kRecords);
+        for (int32_t i = 0; i < kRecords; ++i) {
+            const int step = i / 2;
+            const bool answer = (i % 2) == 1;
+            const int pair = answer ? (step - kInFlight / 2 + kDistinct) % kDistinct : step % kDistinct;
+            form->Capture(answer ? answers[static_cast<size_t>(pair)] : requests[static_cast<size_t>(pair)]);
+        }
+    }
+    return *form;
+}
+
+recordlist::RecordSource& Source() { return Store().Form().ListSource(); }
+
+double PerRecord(double ns) { return ns / kRecords; }
+
+// The header unpack of every stored record and nothing else.
+double UnpackAll() {
+    recordlist::RecordSource& source = Source();
+    IX7CommDataUnpacker& header = *source.HeaderUnpacker();
+    return PerRecord(bench::TimeNs([&] {
+        for (int32_t i = 0; i < source.Count(); ++i) {
+            const recordlist::RecordBytes record = source.At(i);
+            benchmark::DoNotOptimize(header.Unpack(record.data, record.size));
+        }
+    }));
+}
+
+void PairingVsUnpack(benchmark::State& state) {
+    Store();
+    bench::RunPairs(
+        state,
+        [] {
+            std::unique_ptr<recordlist::RecordList> list;
+            const double ns =
+                bench::TimeNs([&] { list = std::make_unique<recordlist::RecordList>(Source()); });
+            if (list->Pair(kRecords - 1).kind != recordlist::PairInfo::Kind::Answers) return 0.0;
+            return PerRecord(ns);
+        },
+        UnpackAll);
+}
+
+// Runs text over the whole store, as the event loop would, in one go.
+double FilterAll(recordlist::RecordList& list, const std::string& text, int32_t expected) {
+    const double ns = bench::TimeNs([&] {
+        if (!list.ApplyFilter(text).ok) return;
+        while (!list.RunFilterSlice(std::chrono::seconds(10))) {
+        }
+    });
+    return list.RowCount() == expected ? PerRecord(ns) : 0.0;
+}
+
+recordlist::RecordList& OpenList() {
+    static std::unique_ptr<recordlist::RecordList> list;
+    if (!list) {
+        list = std::make_unique<recordlist::RecordList>(Source());
+        bench::AtExit([] { list.reset(); });
+    }
+    return *list;
+}
+
+void HeaderFilterVsUnpack(benchmark::State& state) {
+    recordlist::RecordList& list = OpenList();
+    recordlist::RecordSource& source = Source();
+    IX7CommDataUnpacker& header = *source.HeaderUnpacker();
+    // One function of the 97: about a 97th of the records.
+    int32_t expected = 0;
+    for (int32_t i = 0; i < kRecords; ++i) {
+        const recordlist::RecordBytes record = source.At(i);
+        header.Unpack(record.data, record.size);
+        if (header.GetFunctionNo() == 330005) ++expected;
+    }
+    bench::RunPairs(
+        state, [&] { return FilterAll(list, "fn == 330005", expected); },
+        [&] {
+            return PerRecord(bench::TimeNs([&] {
+                for (int32_t i = 0; i < source.Count(); ++i) {
+                    const recordlist::RecordBytes record = source.At(i);
+                    header.Unpack(record.data, record.size);
+                    benchmark::DoNotOptimize(header.GetFunctionNo() == 330005);
+                }
+            }));
+        });
+}
+
+// What answering body.NAME takes at the least: the header unpacked, the
+// body opened by the unpacker its first byte picks, the field names read
+// to find NAME, and NAME's value in every row.
+double BodyDecodeAll(const std::string& name, const std::string& value, int32_t& matches) {
+    recordlist::RecordSource& source = Source();
+    IX7CommDataUnpacker& header = *source.HeaderUnpacker();
+    matches = 0;
+    return PerRecord(bench::TimeNs([&] {
+        for (int32_t i = 0; i < source.Count(); ++i) {
+            const recordlist::RecordBytes record = source.At(i);
+            if (!header.Unpack(record.data, record.size)) continue;
+            const uint8_t* body = header.GetBizBody();
+            const int32_t length = header.GetBizLength();
+            if (!body || length <= 0) continue;
+            IBizUnpacker& unpacker =
+                body[0] >= 0x21 && body[0] <= 0x2F ? *source.Biz2Unpacker() : *source.Biz1Unpacker();
+            unpacker.Open(body, length);
+            int32_t column = -1;
+            const int32_t fields = unpacker.GetFieldCount();
+            for (int32_t f = 0; f < fields; ++f)
+                if (unpacker.GetField(Variant(f))->GetName() == name) column = f;
+            if (column < 0) continue;
+            bool found = false;
+            for (unpacker.First(); !unpacker.Eof() && !found; unpacker.Next())
+                found = unpacker.GetField(Variant(column))->GetValue().ToText() == value;
+            if (found) ++matches;
+        }
+    }));
+}
+
+void BodyFilterVsDecode(benchmark::State& state) {
+    recordlist::RecordList& list = OpenList();
+    const std::string name = "stock_code";
+    int32_t expected = 0;
+    BodyDecodeAll(name, "none", expected);
+    bench::RunPairs(
+        state, [&] { return FilterAll(list, "body.stock_code == \"none\"", expected); },
+        [&] {
+            int32_t matches = 0;
+            return BodyDecodeAll(name, "none", matches);
+        });
+}
+
+// The event loop's longest waits while a body-field filter runs over the
+// store and a packet is captured every millisecond: a timer of 1 ms notes
+// each time it gets its turn.
+void EventLoopWhileFiltering(benchmark::State& state) {
+    recordlist::RecordList& list = OpenList();
+    const codec::Bytes packet = TrafficPacket(1, false);
+    std::vector<double> gaps;
+    for (auto _ : state) {
+        gaps.clear();
+        QElapsedTimer clock;
+        QTimer tick;
+        tick.setInterval(1);
+        qint64 last = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            gaps.push_back(static_cast<double>(now - last) / 1e6);
+            last = now;
+            Store().Capture(packet);
+        });
+        if (!list.ApplyFilter("body.stock_code == \"none\" or latency > 1000000").ok) {
+            state.SkipWithError("the filter did not parse");
+            return;
+        }
+        clock.start();
+        tick.start();
+        while (list.FilterRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.stop();
+    }
+    std::sort(gaps.begin(), gaps.end());
+    if (gaps.empty()) return;
+    state.counters["wait_p99_ms"] = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
+    state.counters["wait_max_ms"] = gaps.back();
+}
+
+// The heap the list takes per record while open (pairs, marks, the keys of
+// waiting requests), and the 8 bytes of each ring slot that hold the time.
+void ListHeapPerRecord(benchmark::State& state) {
+    const int32_t kCount = std::min(kRecords, 100000);
+    double perRecord = 0;
+    for (auto _ : state) {
+        bench::FormOptions options;
+        auto form = std::make_unique<bench::BenchForm>(options);
+        form->Form().SetMaxRecords(kCount);
+        for (int32_t i = 0; i < kCount; ++i) form->Capture(TrafficPacket(i % kDistinct, (i % 2) == 1));
+        const size_t before = support::LiveHeapBytes();
+        auto list = std::make_unique<recordlist::RecordList>(form->Form().ListSource());
+        const size_t after = support::LiveHeapBytes();
+        const double ring = static_cast<double>(form->Form().Records().RingSlots());
+        perRecord = (static_cast<double>(after) - static_cast<double>(before)) / kCount +
+                    sizeof(int64_t) * ring / kCount;
+    }
+    state.counters["list_bytes_per_record"] = perRecord;
+}
+
+}  // namespace
+
+BENCHMARK(PairingVsUnpack)->Name("list.pairing_vs_unpack")->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(HeaderFilterVsUnpack)
+    ->Name("list.header_filter_vs_unpack")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
+BENCHMARK(BodyFilterVsDecode)
+    ->Name("list.body_filter_vs_decode")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+BENCHMARK(EventLoopWhileFiltering)
+    ->Name("list.event_loop_while_filtering")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ListHeapPerRecord)->Name("list.heap_per_record")->Unit(benchmark::kMillisecond)->Iterations(1);
