@@ -17,12 +17,6 @@ using logformat::Filter;
 using logformat::FilterField;
 using logformat::FilterVerdict;
 
-size_t Characters(std::string_view text) {
-    size_t n = 0;
-    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-    return n;
-}
-
 // The record before decoding: what is known without it, and the function
 // number a first look at the bytes would give.
 TableRecord Before(double entry, double length, double peeked) {
@@ -57,9 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const logformat::FilterParse parse = logformat::ParseFilter(text);
     if (!parse.filter) {
         FUZZ_REQUIRE(!parse.error.message.empty());
-        FUZZ_REQUIRE(parse.error.column >= 1 && parse.error.column <= Characters(text) + 1);
-        const std::string caret = parse.error.CaretLines(text);
-        FUZZ_REQUIRE(caret.size() > 2 && caret.compare(caret.size() - 2, 2, "^\n") == 0);
+        for (const char c : parse.error.message)
+            FUZZ_REQUIRE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+        FUZZ_REQUIRE(parse.error.column >= 1 && parse.error.column <= size + 1);
+        // The expression on a line of its own, no control left in it but
+        // tabs, and under it the caret after a blank or tab per character.
+        const std::string lines = parse.error.CaretLines(text);
+        const size_t caret = lines.find('\n') + 1;
+        for (size_t i = 0; i + 1 < caret; ++i)
+            FUZZ_REQUIRE(static_cast<unsigned char>(lines[i]) >= 0x20 || lines[i] == '\t');
+        FUZZ_REQUIRE(lines.size() - caret == parse.error.column + 1);
+        FUZZ_REQUIRE(lines.find_first_not_of(" \t", caret) == caret + parse.error.column - 1);
+        FUZZ_REQUIRE(lines.compare(lines.size() - 2, 2, "^\n") == 0);
         return 0;
     }
     const std::string printed = parse.filter->Print();

@@ -11,12 +11,18 @@ std::string FilterError::CaretLines(std::string_view expression) const {
     std::string line;
     std::string caret;
     size_t characters = 0;
-    for (const char c : expression) {
-        const bool starts = (static_cast<unsigned char>(c) & 0xc0) != 0x80;
-        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    bool wellFormed = false;
+    for (size_t i = 0; i < expression.size();) {
+        const size_t length = FilterCharacterLength(expression, i, wellFormed);
+        const std::string_view character = expression.substr(i, length);
+        i += length;
         // Tabs stay tabs in both lines, so the caret lines up on a terminal.
-        line += control && c != '\t' ? ' ' : c;
-        if (starts && ++characters < column) caret += c == '\t' ? '\t' : ' ';
+        const bool tab = character == "\t";
+        if (tab || !FilterCharacterIsControl(character, wellFormed))
+            line += character;
+        else
+            line += ' ';
+        if (++characters < column) caret += tab ? '\t' : ' ';
     }
     return JoinText({line, "\n", caret, "^\n"});
 }

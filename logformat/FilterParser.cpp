@@ -31,16 +31,6 @@ bool IsOrdering(FilterOp op) {
     return op == FilterOp::Lt || op == FilterOp::Le || op == FilterOp::Gt || op == FilterOp::Ge;
 }
 
-std::string Quoted(std::string_view text) { return JoinText({"'", text, "'"}); }
-
-size_t ColumnOf(std::string_view text, size_t pos) {
-    pos = std::min(pos, text.size());
-    size_t column = 1;
-    for (size_t i = 0; i < pos; ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ++column;
-    return column;
-}
-
 class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text), scan_(text) {}
@@ -77,7 +67,7 @@ Filter::Program Parser::Run() {
     if (!scan_.AtEnd()) {
         if (scan_.Peek() == ')') scan_.Fail(scan_.Pos(), "')' has no matching '('");
         scan_.Fail(scan_.Pos(),
-                   JoinText({"expected 'and', 'or' or the end before ", Quoted(scan_.TokenHere())}));
+                   JoinText({"expected 'and', 'or' or the end before ", QuotedPiece(scan_.TokenHere())}));
     }
     return {std::move(root), needs_};
 }
@@ -132,14 +122,15 @@ FilterNode Parser::ParsePrimary(size_t depth, std::string_view after) {
     const size_t pos = scan_.Pos();
     if (scan_.AtEnd())
         scan_.Fail(pos, after.empty() ? "expected an expression"
-                                      : JoinText({"expected an expression after ", Quoted(after)}));
+                                      : JoinText({"expected an expression after ", QuotedPiece(after)}));
     if (scan_.Take("(")) {
         CheckDepth(depth + 1, pos);
         FilterNode inner = ParseOr(depth + 1, "(");
         scan_.SkipBlanks();
+        if (scan_.AtEnd()) scan_.Fail(pos, "'(' has no matching ')'");
         if (!scan_.Take(")"))
-            scan_.Fail(scan_.Pos(), JoinText({"expected ')' to close the '(' at column ",
-                                              std::to_string(ColumnOf(text_, pos))}));
+            scan_.Fail(scan_.Pos(),
+                       JoinText({"expected 'and', 'or' or ')' before ", QuotedPiece(scan_.TokenHere())}));
         return inner;
     }
     FilterNode node;
@@ -165,14 +156,14 @@ FilterTest Parser::ParseSubject(size_t pos, std::string_view after) {
         EqualsIgnoreCase(name, "and") || EqualsIgnoreCase(name, "or");
     if (name.empty() || keyword) {
         const std::string what = "expected a field, a quoted text or '('";
-        scan_.Fail(pos, after.empty() ? what : JoinText({what, " after ", Quoted(after)}));
+        scan_.Fail(pos, after.empty() ? what : JoinText({what, " after ", QuotedPiece(after)}));
     }
     if (head.size() < name.size()) {
         constexpr std::pair<std::string_view, FilterScope> kScopes[] = {
             {"body", FilterScope::Main}, {"other", FilterScope::Other}, {"any", FilterScope::Any}};
         const auto scope = std::find_if(std::begin(kScopes), std::end(kScopes),
                                         [&](const auto& s) { return EqualsIgnoreCase(s.first, head); });
-        if (scope == std::end(kScopes)) scan_.Fail(pos, JoinText({"unknown field ", Quoted(name)}));
+        if (scope == std::end(kScopes)) scan_.Fail(pos, JoinText({"unknown field ", QuotedPiece(name)}));
         scan_.Rewind(pos + head.size() + 1);
         test.subject = FilterSubject::Body;
         test.scope = scope->second;
@@ -183,7 +174,7 @@ FilterTest Parser::ParseSubject(size_t pos, std::string_view after) {
         return test;
     }
     const std::optional<FilterName> found = FindFilterName(name);
-    if (!found) scan_.Fail(pos, JoinText({"unknown field ", Quoted(name)}));
+    if (!found) scan_.Fail(pos, JoinText({"unknown field ", QuotedPiece(name)}));
     switch (found->word) {
         case FilterWord::Field:
             test.subject = FilterSubject::Field;
@@ -212,15 +203,15 @@ void Parser::ParseOperation(FilterTest& test, std::string_view subject) {
     if (found == std::end(kOperators)) {
         if (scan_.Peek() == '=') scan_.Fail(opPos, "'=' is not an operator; use '=='");
         if (test.subject == FilterSubject::Text)
-            scan_.Fail(opPos, JoinText({Quoted(subject), " takes 'contains' or 'matches'"}));
+            scan_.Fail(opPos, JoinText({QuotedPiece(subject), " takes 'contains' or 'matches'"}));
         test.op = FilterOp::Present;
         return;
     }
     test.op = found->op;
     if (test.subject == FilterSubject::Request || test.subject == FilterSubject::Response)
-        scan_.Fail(opPos, JoinText({Quoted(subject), " stands alone; compare IsResponse for a value"}));
+        scan_.Fail(opPos, JoinText({QuotedPiece(subject), " stands alone; compare IsResponse for a value"}));
     if (test.subject == FilterSubject::Text && test.op != FilterOp::Contains && test.op != FilterOp::Matches)
-        scan_.Fail(opPos, JoinText({Quoted(subject), " takes 'contains' or 'matches'"}));
+        scan_.Fail(opPos, JoinText({QuotedPiece(subject), " takes 'contains' or 'matches'"}));
     if (test.op == FilterOp::In) {
         ParseSet(test, subject);
         return;
@@ -234,13 +225,13 @@ void Parser::ParseComparison(FilterTest& test, std::string_view subject, std::st
     const bool textField = test.subject == FilterSubject::Field && !numberField;
     const bool textOp = test.op == FilterOp::Contains || test.op == FilterOp::Matches;
     if (numberField && textOp)
-        scan_.Fail(opPos, JoinText({Quoted(op), " compares texts; ", subject, " is a number"}));
+        scan_.Fail(opPos, JoinText({QuotedPiece(op), " compares texts; ", subject, " is a number"}));
     if (textField && test.op == FilterOp::Pattern)
         scan_.Fail(opPos, JoinText({"'~' matches function-number patterns; ", subject, " is a text"}));
     if (textField && IsOrdering(test.op) && test.field != FilterField::Time)
-        scan_.Fail(opPos, JoinText({Quoted(op), " compares numbers; ", subject, " is a text"}));
+        scan_.Fail(opPos, JoinText({QuotedPiece(op), " compares numbers; ", subject, " is a text"}));
 
-    const FilterLiteral value = scan_.TakeLiteral(op);
+    const FilterLiteral value = scan_.TakeLiteral(JoinText({"expected a value after ", QuotedPiece(op)}));
     // A number field takes a quoted number as the number; a body field
     // compares a quoted value as text, unless only a number makes sense.
     const bool asNumber =
@@ -248,8 +239,9 @@ void Parser::ParseComparison(FilterTest& test, std::string_view subject, std::st
         (numberField || (test.subject == FilterSubject::Body && (IsOrdering(test.op) || !value.quoted)));
     if (asNumber) {
         if (!value.isNumber)
-            scan_.Fail(value.pos, JoinText({"expected a number after ", Quoted(op), numberField ? " (" : "",
-                                            numberField ? subject : "", numberField ? " is a number)" : ""}));
+            scan_.Fail(value.pos,
+                       JoinText({"expected a number after ", QuotedPiece(op), numberField ? " (" : "",
+                                 numberField ? subject : "", numberField ? " is a number)" : ""}));
         test.valueType = FilterValueType::Number;
         test.number = value.number;
         return;
@@ -271,9 +263,7 @@ void Parser::ParseSet(FilterTest& test, std::string_view subject) {
     for (;;) {
         scan_.SkipBlanks();
         if (scan_.Take(",")) continue;
-        if (scan_.AtEnd())
-            scan_.Fail(scan_.Pos(), JoinText({"expected '}' to close the '{' at column ",
-                                              std::to_string(ColumnOf(text_, open))}));
+        if (scan_.AtEnd()) scan_.Fail(open, "'{' has no matching '}'");
         if (scan_.Take("}")) break;
         test.set->members.push_back(ParseMember(test, subject));
     }
@@ -284,17 +274,17 @@ void Parser::ParseSet(FilterTest& test, std::string_view subject) {
 FilterSet::Member Parser::ParseMember(const FilterTest& test, std::string_view subject) {
     const bool textField =
         test.subject == FilterSubject::Field && FilterFieldType(test.field) == FilterValueType::Text;
-    const FilterLiteral low = scan_.TakeLiteral("{");
+    const FilterLiteral low = scan_.TakeLiteral("expected a value or '}' in the set");
     scan_.SkipBlanks();
     FilterSet::Member member;
     if (scan_.Take("..")) {
-        const FilterLiteral high = scan_.TakeLiteral("..");
+        const FilterLiteral high = scan_.TakeLiteral("expected a number after '..'");
         if (textField) scan_.Fail(low.pos, JoinText({"a range holds numbers; ", subject, " is a text"}));
         for (const FilterLiteral* end : {&low, &high})
             if (!end->isNumber) scan_.Fail(end->pos, "expected a number in the range");
         if (low.number > high.number)
-            scan_.Fail(low.pos,
-                       JoinText({"the range ", low.text, "..", high.text, " runs from high to low"}));
+            scan_.Fail(low.pos, JoinText({"the range ", PrintablePiece(low.text), "..",
+                                          PrintablePiece(high.text), " runs from high to low"}));
         member.range = {low.number, high.number};
         return member;
     }
@@ -320,7 +310,7 @@ void Parser::CompileRegex(FilterTest& test, const FilterLiteral& literal) {
     options.set_log_errors(false);
     test.regex = std::make_unique<RE2>(literal.text, options);
     if (!test.regex->ok())
-        scan_.Fail(literal.pos, JoinText({"bad regular expression: ", test.regex->error()}));
+        scan_.Fail(literal.pos, JoinText({"bad regular expression: ", PrintablePiece(test.regex->error())}));
 }
 
 void Parser::CheckDepth(size_t depth, size_t pos) const {
@@ -371,7 +361,7 @@ FilterParse ParseFilter(std::string_view text) {
         Parser parser(text);
         return {Filter(std::make_shared<const Filter::Program>(parser.Run())), {}};
     } catch (const FilterFailure& failure) {
-        return {std::nullopt, {ColumnOf(text, failure.pos), failure.message}};
+        return {std::nullopt, {FilterColumn(text, failure.pos), failure.message}};
     }
 }
 

@@ -68,6 +68,76 @@ bool ConvertNumber(std::string_view text, double& number) {
 
 }  // namespace
 
+size_t FilterCharacterLength(std::string_view text, size_t i, bool& wellFormed) {
+    const auto byte = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    const unsigned lead = byte(i);
+    // The continuation bytes a lead takes, and the range of the first.
+    size_t more = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        more = 1;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        more = 2;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        more = 3;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    wellFormed = lead < 0x80 || more > 0;
+    for (size_t k = 1; k <= more && wellFormed; ++k) {
+        const unsigned b = byte(i + k);
+        wellFormed = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xbf);
+    }
+    return wellFormed ? more + 1 : 1;
+}
+
+bool FilterCharacterIsControl(std::string_view character, bool wellFormed) {
+    if (!wellFormed) return true;
+    const auto first = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) return first < 0x20 || first == 0x7f;
+    return first == 0xc2 && static_cast<unsigned char>(character[1]) < 0xa0;
+}
+
+size_t FilterColumn(std::string_view text, size_t pos) {
+    size_t column = 1;
+    bool wellFormed = false;
+    for (size_t i = 0; i < pos && i < text.size(); i += FilterCharacterLength(text, i, wellFormed)) ++column;
+    return column;
+}
+
+std::string PrintablePiece(std::string_view text) {
+    constexpr size_t kMaxCharacters = 40;
+    std::string out;
+    size_t characters = 0;
+    bool wellFormed = false;
+    for (size_t i = 0; i < text.size(); ++characters) {
+        if (characters == kMaxCharacters) {
+            out += "\xe2\x80\xa6";
+            break;
+        }
+        const size_t length = FilterCharacterLength(text, i, wellFormed);
+        const std::string_view character = text.substr(i, length);
+        if (FilterCharacterIsControl(character, wellFormed)) {
+            for (const char c : character) {
+                constexpr std::string_view kHex = "0123456789abcdef";
+                const auto b = static_cast<unsigned char>(c);
+                out += "\\x";
+                out += kHex[b >> 4];
+                out += kHex[b & 0xf];
+            }
+        } else {
+            out += character;
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string QuotedPiece(std::string_view text) { return JoinText({"'", PrintablePiece(text), "'"}); }
+
 std::string JoinText(std::initializer_list<std::string_view> parts) {
     std::string out;
     for (const std::string_view part : parts) out += part;
@@ -131,17 +201,17 @@ bool FilterScanner::TakeNumber(FilterLiteral& literal) {
     if (pos_ + length < text_.size() && IsWordChar(text_[pos_ + length])) {
         size_t end = pos_ + length;
         while (end < text_.size() && IsWordChar(text_[end])) ++end;
-        Fail(pos_, JoinText({"'", text_.substr(pos_, end - pos_), "' is not a number"}));
+        Fail(pos_, JoinText({QuotedPiece(text_.substr(pos_, end - pos_)), " is not a number"}));
     }
     literal.text = std::string(text_.substr(pos_, length));
     if (!ConvertNumber(literal.text, literal.number))
-        Fail(pos_, JoinText({"the number ", literal.text, " is out of range"}));
+        Fail(pos_, JoinText({"the number ", PrintablePiece(literal.text), " is out of range"}));
     literal.isNumber = true;
     pos_ += length;
     return true;
 }
 
-FilterLiteral FilterScanner::TakeLiteral(std::string_view after) {
+FilterLiteral FilterScanner::TakeLiteral(std::string_view missing) {
     SkipBlanks();
     FilterLiteral literal;
     literal.pos = pos_;
@@ -160,7 +230,7 @@ FilterLiteral FilterScanner::TakeLiteral(std::string_view after) {
             return literal;
         }
     }
-    Fail(pos_, JoinText({"expected a value after '", after, "'"}));
+    Fail(pos_, std::string(missing));
 }
 
 std::string_view FilterScanner::TokenHere() const {

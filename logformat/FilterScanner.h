@@ -44,9 +44,9 @@ public:
     std::string TakeFieldName();
     // A quoted text; the scanner is at its opening quote.
     std::string TakeQuoted();
-    // A number, true, false or a quoted text; throws "expected a value
-    // after 'after'" when none is here.
-    FilterLiteral TakeLiteral(std::string_view after);
+    // A number, true, false or a quoted text; throws missing when none is
+    // here.
+    FilterLiteral TakeLiteral(std::string_view missing);
     // The text of what starts here, for messages: a word, a symbol or a
     // character.
     std::string_view TokenHere() const;
@@ -63,6 +63,20 @@ private:
 // A whole text that reads as a number of the language (decimal, with an
 // optional "-", fraction and exponent, or 0x hex).
 bool ReadFilterNumber(std::string_view text, double& number);
+
+// The bytes of the character at text[i]: a well-formed UTF-8 sequence, or
+// 1 for a byte outside one (wellFormed false).
+size_t FilterCharacterLength(std::string_view text, size_t i, bool& wellFormed);
+// A character that shows nothing of itself, or moves the cursor: C0 and C1
+// controls, DEL, and bytes outside well-formed UTF-8.
+bool FilterCharacterIsControl(std::string_view character, bool wellFormed);
+// The column of text[pos], from 1: one a character, and one for each byte
+// outside well-formed UTF-8.
+size_t FilterColumn(std::string_view text, size_t pos);
+// A piece of the expression as a message shows it: controls as \xNN, cut
+// to 40 characters; and the same in quotes.
+std::string PrintablePiece(std::string_view text);
+std::string QuotedPiece(std::string_view text);
 
 // Pieces of a message, joined by appending: g++ 12 at -O3 warns falsely on
 // chains of +.

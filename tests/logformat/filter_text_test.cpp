@@ -14,7 +14,7 @@ TEST(FilterTextTest, BadExpressionsNameTheColumnAndWhatWasExpected) {
     struct Case {
         std::string expression;
         size_t column;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"", 1, "expected an expression"},
@@ -36,7 +36,9 @@ TEST(FilterTextTest, BadExpressionsNameTheColumnAndWhatWasExpected) {
         {"ErrorInfo == \"abc", 14, "the quoted text has no closing '\"'"},
         {"err in {499..400}", 9, "the range 499..400 runs from high to low"},
         {"err in {}", 8, "expected a value in the set"},
-        {"err in {1 2", 12, "expected '}' to close the '{' at column 8"},
+        {"err in {1 2", 8, "'{' has no matching '}'"},
+        {"err in {1 x}", 11, "expected a value or '}' in the set"},
+        {"err in {1..}", 12, "expected a number after '..'"},
         {"err in 1", 8, "expected '{' after 'in'"},
         {"err in {1..\"x\"}", 12, "expected a number in the range"},
         {"err in {\"x\"}", 9, "expected a number in the set (err is a number)"},
@@ -46,15 +48,21 @@ TEST(FilterTextTest, BadExpressionsNameTheColumnAndWhatWasExpected) {
         {"fn == 12abc", 7, "'12abc' is not a number"},
         {"fn == 1e999", 7, "the number 1e999 is out of range"},
         {"fn ~ \",\"", 6, "expected a function-number pattern after '~'"},
-        {"(fn == 1", 9, "expected ')' to close the '(' at column 1"},
+        {"(fn == 1", 1, "'(' has no matching ')'"},
+        {"(fn == 1 fn == 2)", 10, "expected 'and', 'or' or ')' before 'fn'"},
         {"fn == 1)", 8, "')' has no matching '('"},
         {"fn == 1 fn == 2", 9, "expected 'and', 'or' or the end before 'fn'"},
         {"fn = 1", 4, "'=' is not an operator; use '=='"},
         {"request == 1", 9, "'request' stands alone; compare IsResponse for a value"},
         {"text == \"a\"", 6, "'text' takes 'contains' or 'matches'"},
         {"text", 5, "'text' takes 'contains' or 'matches'"},
-        {"\"\xc3\xa9\xe4\xb8\xad\" x", 6,
-         "expected 'and', 'or' or the end before 'x'"},  // columns count characters
+        // Columns count characters, and each byte outside UTF-8 as one.
+        {"\"\xc3\xa9\xe4\xb8\xad\" x", 6, "expected 'and', 'or' or the end before 'x'"},
+        {"\"\xff\xe4\xb8\" x", 7, "expected 'and', 'or' or the end before 'x'"},
+        // What a message quotes shows no control and stays short.
+        {"fn == 1 \x1b[2J", 9, "expected 'and', 'or' or the end before '\\x1b'"},
+        {"fn == 1 " + std::string(50, 'x'), 9,
+         "expected 'and', 'or' or the end before '" + std::string(40, 'x') + "\xe2\x80\xa6'"},
         {std::string(101, '(') + "fn" + std::string(101, ')'), 101,
          "the filter nests deeper than 100 levels"},
         {std::string(50, '!') + std::string(51, '(') + "fn", 101, "the filter nests deeper than 100 levels"},
@@ -90,6 +98,11 @@ TEST(FilterTextTest, AnErrorReadsAsOneLineAndACaretUnderItsColumn) {
     EXPECT_EQ(parse.error.CaretLines("fn == 1 and\tfn ==\n"), "fn == 1 and\tfn == \n           \t      ^\n");
     const logformat::FilterParse wide = ParseFilter("\"\xe4\xb8\xad\" ==");
     EXPECT_EQ(wide.error.CaretLines("\"\xe4\xb8\xad\" =="), "\"\xe4\xb8\xad\" ==\n    ^\n");
+    // A C1 control and a byte outside UTF-8 show as blanks, one column each.
+    const std::string odd = "\"\xc2\x9b\xff\" ==";
+    const logformat::FilterParse oddParse = ParseFilter(odd);
+    EXPECT_EQ(oddParse.error.column, 6u);
+    EXPECT_EQ(oddParse.error.CaretLines(odd), "\"  \" ==\n     ^\n");
 }
 
 TEST(FilterTextTest, PrintsOneCanonicalSpellingThatParsesBack) {
