@@ -30,7 +30,7 @@ enum class FilterField : uint8_t {
     // The entry itself, known before any decoding.
     Entry,    // the index as the reader numbers it
     Length,   // bytes
-    Decoded,  // 0 or 1: the header decoded
+    Decoded,  // 0 or 1: the record decoded, as the reader counts it
     // The record list only; commlog-dump answers them absent.
     Time,      // text, "HH:MM:SS.mmm"
     Latency,   // milliseconds from a request to its answer
