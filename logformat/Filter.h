@@ -48,7 +48,8 @@ struct FilterParse;
 
 class Filter {
 public:
-    // Copies share the compiled expression, which never changes.
+    // Copies share the compiled expression, which never changes; a filter
+    // moved from may only be assigned to.
     Filter(const Filter&) = default;
     Filter& operator=(const Filter&) = default;
     Filter(Filter&&) noexcept = default;
@@ -56,8 +57,8 @@ public:
     ~Filter();
 
     bool Matches(const FilterRecord& record, const FilterOptions& options = {}) const;
-    // Unknown only for a partial record whose known fields do not settle it;
-    // Fails there means the full record fails too.
+    // Unknown only for a partial record whose known fields do not settle
+    // it; what it settles, the full record gives too.
     FilterVerdict Evaluate(const FilterRecord& record, const FilterOptions& options = {}) const;
 
     const FilterNeeds& Needs() const;
