@@ -31,6 +31,7 @@ constexpr int kCapacity = 1000;
 // Quotes that change from packet to packet, as in autoroll_bench.
 std::vector<codec::Bytes> Packets() {
     std::vector<codec::Bytes> out;
+    out.reserve(16);
     for (int32_t i = 0; i < 16; ++i)
         out.push_back(bench::TablePacket(20, 10, codec::BodyFormat::Biz1, 330300 + i % 8, i));
     return out;
@@ -38,7 +39,7 @@ std::vector<codec::Bytes> Packets() {
 
 std::string WriteDump(const std::string& name, int packets) {
     static const std::vector<codec::Bytes> templates = Packets();
-    const std::string path = (bench::ScratchDir() / name).string();
+    std::string path = (bench::ScratchDir() / name).string();
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < packets; ++i) {
         const codec::Bytes& packet = templates[static_cast<size_t>(i) % templates.size()];

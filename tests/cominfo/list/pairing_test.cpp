@@ -10,7 +10,6 @@ namespace {
 
 using recordlist::PairFacts;
 using recordlist::Pairing;
-using recordlist::PairKey;
 
 PairFacts Request(int32_t function, int32_t sender = 1, int32_t mark = 7) {
     return {true, false, {function, sender, mark}};
