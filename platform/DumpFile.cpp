@@ -55,14 +55,14 @@ void DumpStream::Finish() {
         Flush();
         if (sink_->Sync() != 0) Fail(errno, "sync", std::strerror(errno));
         if (sink_->Commit() != 0) Fail(errno, "replace", std::strerror(errno));
-        if (sink_->SyncDirectory() != 0) FailInPlace(errno, "sync the folder of");
+        if (sink_->SyncDirectory() != 0) FailOnceCommitted(errno, "sync the folder of");
     } catch (...) {
         sink = std::move(sink_);
         sink->Close();
         throw;
     }
     sink = std::move(sink_);
-    if (sink->Close() != 0) FailInPlace(errno, "close");
+    if (sink->Close() != 0) FailOnceCommitted(errno, "close");
 }
 
 void DumpStream::Flush() {
@@ -85,7 +85,7 @@ void DumpStream::WriteAll(const uint8_t* data, size_t size) {
     }
 }
 
-void DumpStream::FailInPlace(int error, const char* step) {
+void DumpStream::FailOnceCommitted(int error, const char* step) {
     Fail(error, step,
          std::string(std::strerror(error)) + "; the new contents are in place but may not survive a crash");
 }

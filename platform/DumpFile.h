@@ -107,7 +107,8 @@ private:
     void Flush();
     void WriteAll(const uint8_t* data, size_t size);
     [[noreturn]] void Fail(int error, const char* step, const std::string& reason);
-    [[noreturn]] void FailInPlace(int error, const char* step);
+    // A failure after the Commit: the message says the new contents are there.
+    [[noreturn]] void FailOnceCommitted(int error, const char* step);
 
     std::unique_ptr<DumpSink> sink_;
     std::string name_;
