@@ -18,7 +18,7 @@
 # share lines, which judge nothing, take the fastest run of a single
 # figure. dump_bench runs once: it times whole programs, three times each.
 #
-# The visible-window benchmarks (autoroll_bench, host_bench) run on a real X
+# The visible-window benchmarks (autoroll_bench, host_bench, listwindow_bench) run on a real X
 # server: an Xvfb of its own on a free display (the offscreen platform
 # draws far cheaper than a screen). Without Xvfb a full run fails with exit 2; a
 # smoke run falls back to the offscreen platform.
@@ -40,7 +40,7 @@ case $mode in
   *) usage ;;
 esac
 
-programs="capture_bench filter_bench display_bench autoroll_bench host_bench save_bench memory_bench list_bench dump_bench"
+programs="capture_bench filter_bench display_bench autoroll_bench host_bench listwindow_bench save_bench memory_bench list_bench dump_bench"
 for p in $programs bench_report; do
   if [ ! -x "$bin/$p" ]; then
     echo "run-all: $bin/$p is missing; build the benchmarks first" >&2
@@ -107,7 +107,7 @@ fi
 status=0
 for p in $programs; do
   echo "run-all: $p" >&2
-  if { [ "$p" = autoroll_bench ] || [ "$p" = host_bench ]; } && [ -n "$x_display" ]; then
+  if { [ "$p" = autoroll_bench ] || [ "$p" = host_bench ] || [ "$p" = listwindow_bench ]; } && [ -n "$x_display" ]; then
     run() { DISPLAY=$x_display QT_QPA_PLATFORM=xcb "$@"; }
   else
     run() { "$@"; }

@@ -130,6 +130,27 @@ const std::vector<Goal>& Goals() {
             g.push_back(Pair(Kind::PairPerSecondInfo, Join({"  auto-roll captures/s, visible", turn}), name));
             g.push_back(Pair(Kind::PairInfo, Join({"  auto-roll capture, visible vs hidden", turn}), name));
         }
+        const char* following = "list.capture_following_vs_log_only";
+        g.push_back(Pair(Kind::PairPerSecondAtLeast, "list open, following: captures/s (Xvfb)", following, 20000));
+        g.push_back(Pair(Kind::PairAtMost, "capture, list following vs log window alone", following, 1.5));
+        g.push_back({Kind::CounterAtMost,
+                     "list over 1,000,000 records: Ctrl+L to first paint (Xvfb)",
+                     "list.first_paint/iterations:5",
+                     {},
+                     50,
+                     "first_paint_ms",
+                     {},
+                     {},
+                     "ms"});
+        g.push_back({Kind::CounterAtMost,
+                     "list over 1,000,000 records: a frame of the scroll to the bottom (60/s)",
+                     "list.scroll_top_to_bottom/iterations:1",
+                     {},
+                     1000.0 / 60,
+                     "frame_ms",
+                     {},
+                     {},
+                     "ms"});
         Goal save = Pair(Kind::PairRateAtLeast, "save 100,000 x 1 KiB vs write + fsync",
                          "save.configured_vs_write_fsync/real_time", 0.7);
         save.counter = "bytes";

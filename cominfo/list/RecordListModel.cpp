@@ -1,6 +1,7 @@
 #include "cominfo/list/RecordListModel.h"
 
 #include <QColor>
+#include <algorithm>
 #include <utility>
 
 #include "cominfo/list/TimeText.h"
@@ -59,9 +60,19 @@ QString RecordListModel::PairText(int32_t index) const {
     return {};
 }
 
+int32_t RecordListModel::IndexOfRow(int row) const {
+    if (detached_ || row < 0 || row >= rows_) return -1;
+    return engine_.IndexOfRow(row - pendingTop_);
+}
+
+int RecordListModel::RowOfIndex(int32_t index) const {
+    if (detached_) return -1;
+    const int32_t row = engine_.RowOfIndex(index);
+    return row < 0 || row + pendingTop_ >= rows_ ? -1 : row + pendingTop_;
+}
+
 QString RecordListModel::Text(int row, int column) const {
-    if (detached_ || row < 0 || row >= rows_) return {};
-    const int32_t index = engine_.IndexOfRow(row);
+    const int32_t index = IndexOfRow(row);
     if (index < 0) return {};
     switch (column) {
         case No:
@@ -109,8 +120,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignVCenter |
                                        (IsNumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
         case Qt::BackgroundRole:
-            if (!detached_ && index.row() < rows_ && engine_.Marked(engine_.IndexOfRow(index.row())))
-                return kMarkedRow;
+            if (engine_.Marked(IndexOfRow(index.row()))) return kMarkedRow;
             return {};
         default:
             return {};
@@ -123,7 +133,29 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
     return texts_.titles[static_cast<size_t>(section)];
 }
 
+// Constant time however many records came: the view hears of one block of
+// rows gone at the top and one block come at the bottom.
+void RecordListModel::ApplyPending(int32_t untold) {
+    if (!Pending()) return;
+    const int32_t top = std::min<int32_t>(pendingTop_, rows_);
+    if (top > 0) {
+        beginRemoveRows({}, 0, top - 1);
+        rows_ -= top;
+        pendingTop_ = 0;
+        endRemoveRows();
+    }
+    pendingTop_ = 0;
+    pending_ = false;
+    const int target = detached_ ? 0 : engine_.RowCount() - untold;
+    if (target > rows_) {
+        beginInsertRows({}, rows_, target - 1);
+        rows_ = target;
+        endInsertRows();
+    }
+}
+
 void RecordListModel::Inserted(int32_t first, int32_t count) {
+    ApplyPending(count);
     if (count <= 0) return;
     beginInsertRows({}, first, first + count - 1);
     rows_ += count;
@@ -133,6 +165,7 @@ void RecordListModel::Inserted(int32_t first, int32_t count) {
 // Eviction takes rows off the top: the view moves the others up without
 // asking for them again.
 void RecordListModel::Removed(int32_t first, int32_t count) {
+    ApplyPending(-count);
     if (count <= 0 || first >= rows_) return;
     const int last = std::min(rows_ - 1, first + count - 1);
     beginRemoveRows({}, first, last);
@@ -142,11 +175,14 @@ void RecordListModel::Removed(int32_t first, int32_t count) {
 
 void RecordListModel::Reset() {
     beginResetModel();
+    pendingTop_ = 0;
+    pending_ = false;
     rows_ = detached_ ? 0 : engine_.RowCount();
     endResetModel();
 }
 
 void RecordListModel::Changed(int32_t first, int32_t last) {
+    ApplyPending();
     if (rows_ == 0 || first >= rows_) return;
     emit dataChanged(index(first, 0), index(std::min(last, rows_ - 1), kColumns - 1));
 }

@@ -44,8 +44,22 @@ public:
     void SetTexts(Texts texts);
     // The text of a cell as shown; empty out of range.
     QString Text(int row, int column) const;
+    // The store index of the record a row shows, or -1; the row that shows
+    // a store index, or -1.
+    int32_t IndexOfRow(int row) const;
+    int RowOfIndex(int32_t index) const;
 
-    // The engine's changes of the shown rows.
+    // Rows that went at the top and came at the bottom are told the view
+    // only by ApplyPending, once per frame however many records came: until
+    // then each row goes on showing the record it showed.
+    void EvictedAtTop(int32_t count) { pendingTop_ += count; }
+    void AppendedAtBottom() { pending_ = true; }
+    bool Pending() const { return pending_ || pendingTop_ > 0; }
+    // untold: rows the engine has gained by a change not yet told the view
+    // (negative for rows lost), which the view hears of right after.
+    void ApplyPending(int32_t untold = 0);
+
+    // The engine's other changes of the shown rows, told at once.
     void Inserted(int32_t first, int32_t count);
     void Removed(int32_t first, int32_t count);
     void Reset();
@@ -58,6 +72,8 @@ private:
 
     recordlist::RecordList& engine_;
     Texts texts_;
-    int rows_ = 0;  // as the view was last told
+    int rows_ = 0;            // as the view was last told
+    int32_t pendingTop_ = 0;  // the engine's rows gone from the top since
+    bool pending_ = false;
     bool detached_ = false;
 };

@@ -1,7 +1,45 @@
 #include "cominfo/list/RecordTable.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// A cell is its background and one line of text, cut at the cell's edge:
+// the style's own drawing lays each text out twice to elide it, which costs
+// more than the rest of a frame.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group =
+            option.state & QStyle::State_Active ? QPalette::Active : QPalette::Inactive;
+        const QVariant background = index.data(Qt::BackgroundRole);
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        else if (background.isValid())
+            painter->fillRect(option.rect, background.value<QColor>());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return;
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        const auto flags = static_cast<int>(align.isValid() ? align.value<Qt::Alignment>()
+                                                            : Qt::AlignLeft | Qt::AlignVCenter);
+        painter->save();
+        painter->setClipRect(option.rect);
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(option.rect.adjusted(4, 0, -4, 0), flags | Qt::TextSingleLine, text);
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+RecordTable::RecordTable(QWidget* parent) : QTableView(parent) { setItemDelegate(new CellDelegate(this)); }
 
 bool RecordTable::event(QEvent* e) {
     // The view would take Ctrl+C as a shortcut of its own.
@@ -28,3 +66,5 @@ QModelIndex RecordTable::moveCursor(CursorAction action, Qt::KeyboardModifiers m
     if (action == MoveEnd) return model()->index(model()->rowCount() - 1, column);
     return QTableView::moveCursor(action, modifiers);
 }
+
+void RecordTable::verticalScrollbarValueChanged(int /*value*/) {}

@@ -15,7 +15,8 @@ public:
     // True for the keys the handler takes: the view leaves them alone.
     using KeyTest = std::function<bool(const QKeyEvent&)>;
 
-    explicit RecordTable(QWidget* parent) : QTableView(parent) {}
+    // Draws its cells with a delegate of its own (RecordTable.cpp).
+    explicit RecordTable(QWidget* parent);
     void SetKeys(KeyTest takes, KeyHandler handler) {
         takes_ = std::move(takes);
         handler_ = std::move(handler);
@@ -25,6 +26,11 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The view's own asks the display server where the pointer is, at every
+    // change of the scroll position, to move the hover highlight: a round
+    // trip with each captured record. The highlight follows the next move
+    // of the pointer instead.
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     KeyTest takes_;

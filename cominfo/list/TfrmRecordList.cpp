@@ -17,6 +17,7 @@
 #include "WindowMessage.h"
 #include "cominfo/list/RecordTable.h"
 #include "platform/FocusFrame.h"
+#include "platform/FramePacer.h"
 #include "platform/Text.h"
 
 using platform::ToQ;
@@ -64,13 +65,12 @@ TfrmRecordList::TfrmRecordList(recordlist::RecordSource& source)
     engine_->SetObserver(this);
     UpdateStatus();
     const int shown =
-        engine_->RowOfIndex(std::clamp(source.CurrentIndex(), 0, std::max(StoreRowCount() - 1, 0)));
+        model_->RowOfIndex(std::clamp(source.CurrentIndex(), 0, std::max(StoreRowCount() - 1, 0)));
     if (shown >= 0) {
         echoing_ = true;
         SelectRow(shown);
         echoing_ = false;
     }
-    following_ = shown == LastRow();
 }
 
 TfrmRecordList::~TfrmRecordList() {
@@ -114,6 +114,9 @@ void TfrmRecordList::BuildLayout() {
     recordFilterStatus->setObjectName("recordFilterStatus");
     recordFilterStatus->setTextFormat(Qt::PlainText);
     recordFilterStatus->setBuddy(recordFilter);
+    // Its text changes with every record: a width of its own would ask the
+    // window's frame for a new minimum size each time.
+    recordFilterStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(recordFilterStatus);
 
     recordFilterProgress = new QProgressBar(this);
@@ -147,13 +150,19 @@ void TfrmRecordList::BuildLayout() {
                         [this](const QKeyEvent& e) { return Run(ActionOf(e)); });
     connect(recordList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { CurrentRowChanged(current.row()); });
-    // A scroll up by the user stops following; the view's own scrolls do not.
+    // A scroll up by the user stops following, and one back to the bottom
+    // resumes it; the view's own scrolls do neither.
     connect(recordList->verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] {
         const QScrollBar* bar = recordList->verticalScrollBar();
-        if (bar->sliderPosition() < bar->maximum()) following_ = false;
+        scrolledAway_ = bar->sliderPosition() < bar->maximum();
     });
     Caption();
     new platform::FocusFrame(this, kOrange, 2);
+    // A burst of records costs one frame per refresh, as in the log window,
+    // and the rows are told the view once per frame.
+    pacer_ = new platform::FramePacer(this);
+    applyTimer_.setSingleShot(true);
+    connect(&applyTimer_, &QTimer::timeout, this, [this] { ApplyStoreChanges(); });
     // As wide as its columns, within the screen.
     int width = 0;
     for (int c = 0; c < RecordListModel::kColumns; ++c)
@@ -290,10 +299,11 @@ void TfrmRecordList::PlaceBesideOwner() {
 
 int TfrmRecordList::StoreRowCount() const { return source_ ? source_->Count() : 0; }
 
-std::vector<int32_t> TfrmRecordList::SelectedIndexes() const {
+std::vector<int32_t> TfrmRecordList::SelectedIndexes() {
+    ApplyStoreChanges();
     std::vector<int32_t> indexes;
     for (const QModelIndex& row : recordList->selectionModel()->selectedRows()) {
-        const int32_t index = engine_->IndexOfRow(row.row());
+        const int32_t index = model_->IndexOfRow(row.row());
         if (index >= 0) indexes.push_back(index);
     }
     std::sort(indexes.begin(), indexes.end());
@@ -312,7 +322,7 @@ void TfrmRecordList::CopySelection() {
     };
     line([this](int c) { return model_->CellTexts().titles[static_cast<size_t>(c)]; });
     for (int32_t index : SelectedIndexes()) {
-        const int row = engine_->RowOfIndex(index);
+        const int row = model_->RowOfIndex(index);
         line([this, row](int c) { return model_->Text(row, c); });
     }
     QGuiApplication::clipboard()->setText(text);
@@ -323,7 +333,7 @@ void TfrmRecordList::SaveShown() {
     if (!source_) return;
     std::vector<int32_t> indexes = SelectedIndexes();
     if (indexes.empty())
-        for (int row = 0; row < model_->rowCount(); ++row) indexes.push_back(engine_->IndexOfRow(row));
+        for (int row = 0; row < model_->rowCount(); ++row) indexes.push_back(model_->IndexOfRow(row));
     std::vector<int64_t> seqs;
     seqs.reserve(indexes.size());
     for (int32_t index : indexes) seqs.push_back(engine_->SeqAt(index));
@@ -338,10 +348,11 @@ void TfrmRecordList::ToggleMarks() {
 
 void TfrmRecordList::GoToMark(bool forward) {
     if (!source_) return;
-    const int32_t from = engine_->IndexOfRow(recordList->currentIndex().row());
+    ApplyStoreChanges();
+    const int32_t from = model_->IndexOfRow(recordList->currentIndex().row());
     const int32_t start = from >= 0 ? from : (forward ? -1 : 0);
     const int32_t mark = forward ? engine_->NextMarked(start) : engine_->PreviousMarked(start);
-    const int row = engine_->RowOfIndex(mark);
+    const int row = model_->RowOfIndex(mark);
     if (row >= 0) SelectRow(row);
 }
 
@@ -372,23 +383,50 @@ void TfrmRecordList::SelectRow(int row, bool scroll) {
         bar->setValue(at);
 }
 
-// Only the user's own moves start or stop following.
+bool TfrmRecordList::Following() const {
+    return !scrolledAway_ && LastRow() >= 0 && recordList->currentIndex().row() == LastRow();
+}
+
+// A row the user chooses is shown in the log window, and brings the view
+// back to it.
 void TfrmRecordList::CurrentRowChanged(int row) {
     if (echoing_ || row < 0 || !source_) return;
-    following_ = row == LastRow();
-    const int32_t index = engine_->IndexOfRow(row);
+    scrolledAway_ = false;
+    const int32_t index = model_->IndexOfRow(row);
     if (index >= 0 && index != source_->CurrentIndex()) source_->ShowRecordAt(index);
 }
 
-void TfrmRecordList::FollowLater() {
-    if (followPending_) return;
-    followPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        followPending_ = false;
-        if (!source_ || !following_ || LastRow() < 0) return;
-        const int32_t index = engine_->IndexOfRow(LastRow());
-        if (index >= 0 && index != source_->CurrentIndex()) source_->ShowRecordAt(index);
-    });
+// The store's changes since the last frame, told the view as one block at
+// the top and one at the bottom. When the log window has shown a record
+// meanwhile (its navigation, auto-roll), the list selects that one; else a
+// list that follows selects the newest row and shows it in the log window:
+// a capture never repaints the log window twice.
+void TfrmRecordList::ApplyStoreChanges() {
+    applyTimer_.stop();
+    const bool told = shownPending_;
+    shownPending_ = false;
+    if (!model_->Pending() && !told) return;
+    const bool following = Following();
+    echoing_ = true;
+    model_->ApplyPending();
+    echoing_ = false;
+    UpdateStatus();
+    if (!source_ || LastRow() < 0) return;
+    const int32_t newest = model_->IndexOfRow(LastRow());
+    const int32_t shown = source_->CurrentIndex();
+    if (told) {
+        CurrentChanged(shown);
+        return;
+    }
+    if (!following) return;
+    echoing_ = true;
+    SelectRow(LastRow());
+    echoing_ = false;
+    if (newest >= 0 && newest != shown) source_->ShowRecordAt(newest);
+}
+
+void TfrmRecordList::ApplyLater() {
+    if (!applyTimer_.isActive()) applyTimer_.start(pacer_->IntervalMs());
 }
 
 void TfrmRecordList::UpdateStatus() {
@@ -399,35 +437,43 @@ void TfrmRecordList::UpdateStatus() {
     recordFilterStatus->setText(QStringLiteral("%1 / %2").arg(model_->rowCount()).arg(StoreRowCount()));
 }
 
-// New rows while following: the last row is selected at once, and shown in
-// the log window when the event loop runs next, unless auto-roll has shown
-// it already: one capture never repaints the log window twice.
+// Rows at the bottom and gone from the top wait for the next frame; any
+// other change is told the view at once.
 void TfrmRecordList::RowsInserted(int32_t first, int32_t count) {
+    if (first + count == engine_->RowCount()) {
+        model_->AppendedAtBottom();
+        ApplyLater();
+        return;
+    }
+    const bool following = Following();
     model_->Inserted(first, count);
     UpdateStatus();
-    if (!following_) return;
+    if (!following) return;
     echoing_ = true;
     SelectRow(LastRow());
     echoing_ = false;
-    FollowLater();
 }
 
 // The view moves its current row with the rows; a current row that goes
 // is not a choice of the user's to send to the log window.
 void TfrmRecordList::RowsRemoved(int32_t first, int32_t count) {
-    const bool following = following_;
+    if (first == 0) {
+        model_->EvictedAtTop(count);
+        ApplyLater();
+        return;
+    }
     echoing_ = true;
     model_->Removed(first, count);
     echoing_ = false;
-    following_ = following;
     UpdateStatus();
 }
 
 void TfrmRecordList::RowsReset() {
+    shownPending_ = false;
     echoing_ = true;
     model_->Reset();
     echoing_ = false;
-    following_ = true;
+    scrolledAway_ = false;
     UpdateStatus();
 }
 
@@ -435,12 +481,17 @@ void TfrmRecordList::RowsChanged(int32_t first, int32_t last) { model_->Changed(
 
 void TfrmRecordList::CurrentChanged(int32_t index) {
     if (!source_ || StoreRowCount() == 0) return;
-    const int row = engine_->RowOfIndex(std::clamp(index, 0, StoreRowCount() - 1));
+    if (model_->Pending()) {
+        shownPending_ = true;
+        ApplyLater();
+        return;
+    }
+    const int row = model_->RowOfIndex(std::clamp(index, 0, StoreRowCount() - 1));
     if (row < 0 || row == recordList->currentIndex().row()) return;
     // Auto-roll moves the log window to each new record: a list scrolled
     // up by the user selects it there but stays where it is.
     echoing_ = true;
-    SelectRow(row, following_ || row != LastRow());
+    SelectRow(row, !scrolledAway_ || row != LastRow());
     echoing_ = false;
 }
 

@@ -4,6 +4,7 @@
 // list does (pairing, summaries, filters).
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class RecordTable;
+namespace platform {
+class FramePacer;
+}
 
 class TfrmRecordList final : public QWidget, private recordlist::RowsObserver {
 public:
@@ -34,8 +38,12 @@ public:
     void ToggleMarks();
     void GoToMark(bool forward);
     void ApplyFilter();
-    // True while the list moves with each new record (its last row selected).
-    bool Following() const { return following_; }
+    // Tells the view now of the store's changes it would hear of with the
+    // next frame.
+    void ApplyStoreChanges();
+    // True while the list moves with each new record: its last row is
+    // selected and the user has not scrolled away from it.
+    bool Following() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -54,13 +62,11 @@ private:
     void Caption();
     void SizeColumns();
 
-    std::vector<int32_t> SelectedIndexes() const;
+    std::vector<int32_t> SelectedIndexes();
     int StoreRowCount() const;
     void SelectRow(int row, bool scroll = true);
     void CurrentRowChanged(int row);
-    // Shows the newest record in the log window once the event loop runs,
-    // when following has moved past what it shows.
-    void FollowLater();
+    void ApplyLater();
     void UpdateStatus();
     int LastRow() const { return model_->rowCount() - 1; }
 
@@ -81,8 +87,11 @@ private:
     QProgressBar* recordFilterProgress = nullptr;
     RecordTable* recordList = nullptr;
     QString filterError_;  // the last bad filter's message, until the next Enter
-    bool following_ = true;
-    bool followPending_ = false;
+    bool scrolledAway_ = false;
+    // The log window showed another record while rows were pending.
+    bool shownPending_ = false;
+    QTimer applyTimer_;
+    platform::FramePacer* pacer_ = nullptr;
     // Set while the list moves its selection to what the log window shows,
     // so that the move is not sent back.
     bool echoing_ = false;

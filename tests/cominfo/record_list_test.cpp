@@ -18,6 +18,7 @@
 
 #include "FormFixture.h"
 #include "WindowMessage.h"
+#include "cominfo/list/TfrmRecordList.h"
 
 namespace {
 
@@ -51,6 +52,14 @@ protected:
         QTableView& table = Table();
         const QRect cell = table.visualRect(Model().index(row, 0));
         QTest::mouseClick(table.viewport(), Qt::LeftButton, modifiers, cell.center());
+    }
+    // Tells the list's view now what it would hear of with the next frame.
+    void Flush() {
+        if (auto* list = dynamic_cast<TfrmRecordList*>(List())) list->ApplyStoreChanges();
+    }
+    void Capture(const std::vector<uint8_t>& bytes) {
+        FormTest::Capture(bytes);
+        Flush();
     }
     // Packets of lengths 1, 2, ... n, so that the Length column tells them apart.
     void CaptureSized(int n) {
@@ -175,6 +184,32 @@ TEST_F(RecordListTest, TheStoresChangesReachTheRows) {
     EXPECT_EQ(Status(), "0 / 0");
     CaptureSized(1);
     EXPECT_EQ(Model().rowCount(), 1);
+}
+
+// A burst of records between two frames: each row shows the record it
+// showed until the view hears, with the next frame, of one block gone at
+// the top and one come at the bottom.
+TEST_F(RecordListTest, ABurstBetweenFramesReachesTheViewAsOneBlockEachWay) {
+    form->SetMaxRecords(3);
+    CaptureSized(3);
+    Open();
+    QSignalSpy removed(&Model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&Model(), &QAbstractItemModel::rowsInserted);
+    for (int n : {20, 21}) {
+        std::vector<uint8_t> bytes = Packet(n);
+        bytes.resize(static_cast<size_t>(n), 0xEE);
+        FormTest::Capture(bytes);
+    }
+    EXPECT_EQ(Cell(2, 8), "11") << "before the frame a row still shows its record";
+    EXPECT_EQ(Cell(0, 8), "") << "and a row whose record is gone shows nothing";
+    EXPECT_TRUE(removed.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(0, 8), std::string("11"), 2000);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed[0][2].toInt(), 1) << "rows 0 and 1 went in one block";
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(Model().rowCount(), 3);
+    EXPECT_EQ(Cell(2, 8), "21");
+    EXPECT_EQ(Status(), "3 / 3");
 }
 
 TEST_F(RecordListTest, SelectionGoesBothWays) {
