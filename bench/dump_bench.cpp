@@ -1,10 +1,11 @@
 // commlog-dump as a program over 1,000,000 packets (2,000 in a smoke run),
 // against tcpdump reading the same payloads from a pcap file in the same
 // run: the list against `tcpdump -r F -n` (one line a packet), the CSV and
-// JSON against `tcpdump -r F -x -n` (a hex dump of every byte); --function
-// against --count; -Y 'fn == N' against --function N and a body-field
-// expression against --field NAME=VALUE; and the most memory commlog-dump takes reading 100 MB
-// and 1 GB of entries from a pipe. The files go to COMMLOG_BENCH_DIR.
+// JSON against `tcpdump -r F -x -n` (a hex dump of every byte); the
+// header filter against a decode of every header; -Y 'fn == N' against
+// --function N and a body-field expression against --field NAME=VALUE;
+// and the most memory commlog-dump takes reading 100 MB and 1 GB of
+// entries from a pipe. The files go to COMMLOG_BENCH_DIR.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,13 +16,17 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchMain.h"
 #include "bench/BenchPackets.h"
+#include "bench/Pairs.h"
 #include "bench/Programs.h"
 #include "logformat/DumpFormat.h"
+#include "tools/DumpTool.h"
+#include "tools/EntryDecoder.h"
 
 namespace {
 
@@ -59,10 +64,11 @@ struct Data {
     std::string dump;
     std::string pcap;
     uint64_t dumpBytes = 0;
+    uint64_t packets = 0;
     std::vector<codec::Bytes> templates;
 
     Data() : templates(Templates()) {
-        const size_t packets = Smoke() ? 2000 : 1000000;
+        packets = Smoke() ? 2000 : 1000000;
         dump = (ScratchDir() / "dump_bench.dat").string();
         pcap = (ScratchDir() / "dump_bench.pcap").string();
         std::ofstream d(dump, std::ios::binary);
@@ -160,6 +166,43 @@ void StreamMemory(benchmark::State& state) {
     }
 }
 
+// The header filter, commlog-dump's own code run in this process, next to
+// a pass of the same reader and decoder that decodes every packet's
+// header and keeps every packet: what the filter costs beyond the decode
+// it needs. (A count without a filter decodes nothing at all.)
+constexpr const char* kFunctions = "331100,1000?";
+
+uint64_t DecodeEveryHeader(const std::string& path) {
+    dumptool::EntryDecoder decoder(false);
+    logformat::FileReader reader(path);
+    logformat::Entry entry;
+    uint64_t headers = 0;
+    while (reader.Next(entry))
+        if (decoder.Decode(entry, dumptool::Depth::Header).header) ++headers;
+    return headers;
+}
+
+void HeaderFilterVsDecode(benchmark::State& state) {
+    Data& data = Files();
+    std::ostringstream counted;
+    uint64_t headers = 0;
+    bool ok = true;
+    bench::RunPairs(
+        state,
+        [&] {
+            return bench::TimeNs([&] {
+                counted.str({});
+                std::ostringstream errors;
+                ok = dumptool::Run({"--count", "--function", kFunctions, data.dump}, counted, errors) == 0 &&
+                     ok;
+            });
+        },
+        [&] { return bench::TimeNs([&] { headers = DecodeEveryHeader(data.dump); }); });
+    if (!ok || counted.str() == "0\n" || counted.str().empty())
+        state.SkipWithError("the filter found nothing");
+    if (headers != data.packets) state.SkipWithError("a header did not decode");
+}
+
 void Register() {
     const struct {
         const char* name;
@@ -171,8 +214,6 @@ void Register() {
         {"dump.json", {"commlog-dump", "--format", "json", "DUMP"}},
         {"dump.text", {"commlog-dump", "DUMP"}},
         {"dump.tcpdump_x", {"tcpdump", "-r", "PCAP", "-x", "-n"}},
-        {"dump.count", {"commlog-dump", "--count", "DUMP"}},
-        {"dump.function", {"commlog-dump", "--count", "--function", "331100,1000?", "DUMP"}},
         // The filter language against the options it stands for.
         {"dump.function_one", {"commlog-dump", "--count", "--function", "331100", "DUMP"}},
         {"dump.filter_fn", {"commlog-dump", "--count", "-Y", "fn == 331100", "DUMP"}},
@@ -187,6 +228,9 @@ void Register() {
             ->Repetitions(3)
             ->ComputeStatistics("min", bench::Fastest);
     }
+    benchmark::RegisterBenchmark("dump.function_vs_header_decode", HeaderFilterVsDecode)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
     benchmark::RegisterBenchmark("dump.stdin_memory", StreamMemory)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond)

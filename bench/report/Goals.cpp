@@ -212,8 +212,8 @@ const std::vector<Goal>& Goals() {
                      {},
                      {},
                      {}});
-        g.push_back(TimeAtMost("dump --count --function vs --count", Repeated("dump.function"),
-                               Repeated("dump.count"), 1.2));
+        g.push_back(Pair(Kind::PairAtMost, "dump --count --function vs every header decoded",
+                         "dump.function_vs_header_decode/iterations:5", 1.2));
         g.push_back(TimeAtMost("dump --count -Y 'fn == N' vs --function N", Repeated("dump.filter_fn"),
                                Repeated("dump.function_one"), 1.2));
         g.push_back(TimeAtMost("dump --count -Y 'any.F == V' vs --field F=V", Repeated("dump.filter_field"),
