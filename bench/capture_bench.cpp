@@ -159,6 +159,30 @@ void CaptureHiddenVsRing(benchmark::State& state) {
     if (form.Form().Records().Count() != state.range(0)) state.SkipWithError("store not at capacity");
 }
 
+// Capture against its ring at one capacity, in four blocks next to each
+// other as a pair takes them.
+double CaptureOverRing(int64_t capacity) {
+    bench::BenchForm& form = HiddenFull(capacity);
+    BareRing<NewZeroed>& ring = Ring<NewZeroed>(capacity);
+    const double c1 = CaptureBlock(form);
+    const double r1 = RingBlock(ring);
+    const double r2 = RingBlock(ring);
+    const double c2 = CaptureBlock(form);
+    return (c1 + c2) / (r1 + r2);
+}
+
+// The capture ratio at 1,000,000 next to the ratio at 10: measured apart,
+// seconds from each other, the two ratios met different neighbours (a
+// store of 1,000,000 misses the cache, and how much that costs depends on
+// how busy the machine's memory is just then).
+void DriftOfRatio(benchmark::State& state) {
+    bench::RunPairs(
+        state, [] { return CaptureOverRing(1000000); }, [] { return CaptureOverRing(10); });
+    if (HiddenFull(1000000).Form().Records().Count() != 1000000 ||
+        HiddenFull(10).Form().Records().Count() != 10)
+        state.SkipWithError("store not at capacity");
+}
+
 // The bare ring taking calloc, next to the one taking operator new.
 void RingCallocVsNew(benchmark::State& state) {
     BareRing<Calloc>& calloc = Ring<Calloc>(state.range(0));
@@ -249,8 +273,11 @@ void FilterOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(CaptureHiddenVsRing)->Name("capture.hidden_vs_ring")->Arg(10)->Arg(10000)->Arg(1000000);
+// The ratios of the capacity lines move with the neighbours' work over
+// seconds, so they are sampled for longer than the half second others get.
+BENCHMARK(CaptureHiddenVsRing)->Name("capture.hidden_vs_ring")->Arg(10)->Arg(10000)->Arg(1000000)->MinTime(2);
 BENCHMARK(RingCallocVsNew)->Name("capture.ring_calloc_vs_new")->Arg(10000);
+BENCHMARK(DriftOfRatio)->Name("capture.drift_1000000_vs_10")->MinTime(2);
 BENCHMARK(FillingVsFull)->Name("capture.filling_vs_full");
 // Single figures for the shares below, which are information only.
 BENCHMARK(CaptureHidden)->Name("capture.hidden")->Arg(10000)->ComputeStatistics("min", bench::Fastest);

@@ -23,6 +23,8 @@
 # draws far cheaper than a screen). Without Xvfb a full run fails with exit 2; a
 # smoke run falls back to the offscreen platform.
 #
+# COMMLOG_BENCH_KEEP=DIR keeps every run's JSON results in DIR.
+#
 # The save benchmark writes into COMMLOG_BENCH_DIR, by default a scratch
 # directory beside BIN_DIR that is removed afterwards. Exit 2 when a
 # benchmark fails or a figure has no result.
@@ -129,6 +131,10 @@ done
 
 set -- "$out"/*.json
 [ -e "$1" ] || exit 2
+# Each run's own results, for a closer look.
+if [ -n "${COMMLOG_BENCH_KEEP:-}" ]; then
+  mkdir -p "$COMMLOG_BENCH_KEEP" && cp "$@" "$COMMLOG_BENCH_KEEP/"
+fi
 report=0
 "$bin/bench_report" $report_flags "$@" || report=$?
 [ "$status" -ne 0 ] && exit "$status"

@@ -85,17 +85,11 @@ const std::vector<Goal>& Goals() {
         std::vector<Goal> g;
         for (const char* n : {"10", "10000", "1000000"})
             g.push_back(Pair(Kind::PairAtMost, Join({"capture, hidden, 256 B, capacity ", n}),
-                             Join({"capture.hidden_vs_ring/", n}), 1.5));
+                             Join({"capture.hidden_vs_ring/", n, "/min_time:2.000"}), 1.5));
         g.push_back(Pair(Kind::PairInfo, "  the same ring taking calloc, capacity 10000",
                          "capture.ring_calloc_vs_new/10000"));
-        g.push_back({Kind::PairDriftAtMost,
-                     "capture ratio at 1,000,000 / at 10",
-                     "capture.hidden_vs_ring/1000000",
-                     {},
-                     1.2,
-                     {},
-                     "capture.hidden_vs_ring/10",
-                     {}});
+        g.push_back(Pair(Kind::PairDriftAtMost, "capture ratio at 1,000,000 / at 10",
+                         "capture.drift_1000000_vs_10/min_time:2.000", 1.2));
         g.push_back(
             Pair(Kind::PairAtMost, "capture, hidden, store filling vs full", "capture.filling_vs_full", 3));
         const char* full = "capture.unpack_filter";
@@ -338,20 +332,14 @@ Line Evaluate(const Goal& goal, const Results& results) {
             Judge(line, 1 / pair.ratio >= goal.limit);
             break;
         }
-        case Kind::PairDriftAtMost: {
-            const Result* second = Usable(results, goal.figure2, why);
-            if (!second) return Missing(line, why);
-            PairFigures other;
-            if (!PairOf(*second, other))
-                return Missing(line, Join({goal.figure2, ": no figure, baseline and ratio"}));
-            line.value = Format("%.2fx", pair.ratio);
-            line.baseline = Format("%.2fx", other.ratio);
-            line.ratio = Format("%.2f", pair.ratio / other.ratio);
-            line.spread = kNone;
+        case Kind::PairDriftAtMost:
+            // The pair's figure and baseline are the two capture ratios.
+            line.value = Format("%.2fx", pair.figure);
+            line.baseline = Format("%.2fx", pair.baseline);
+            line.ratio = Format("%.2f", pair.ratio);
             line.goal = Format("<= %g", goal.limit);
-            Judge(line, pair.ratio / other.ratio <= goal.limit);
+            Judge(line, pair.ratio <= goal.limit);
             break;
-        }
         case Kind::PairPerSecondAtLeast:
         case Kind::PairPerSecondInfo: {
             const double perSecond = 1e9 / pair.figure;

@@ -19,7 +19,7 @@ enum class Kind {
     PairAtMost,            // ratio <= limit
     PairInfo,              // ratio; no goal
     PairRateAtLeast,       // throughput: baseline / figure (1 / ratio) >= limit; counter: the bytes
-    PairDriftAtMost,       // ratio of figure / ratio of figure2 <= limit
+    PairDriftAtMost,       // ratio <= limit, of a pair whose figure and baseline are ratios
     PairPerSecondAtLeast,  // 1e9 / figure_ns >= limit operations per second
     PairPerSecondInfo,     // 1e9 / figure_ns operations per second; no goal
     TimeAtMost,            // figure time / baseline time <= limit
@@ -36,7 +36,7 @@ struct Goal {
     std::string baseline;  // kinds that are not pairs
     double limit = 0;
     std::string counter;     // CounterAtMost; the rate kinds: the bytes per operation
-    std::string figure2;     // PairDriftAtMost
+    std::string figure2;     // unused
     std::string baseline2;   // unused
     std::string unit = "B";  // CounterAtMost: the counter's unit
 };
