@@ -121,22 +121,22 @@ void ClearVsShow(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: the body format, 1 or 2. A pair takes some 0.4 s.
+// Argument: the body format, 1 or 2. A pair (four blocks) takes some 0.1 s.
 BENCHMARK(ShowSameShapeVsDecode)
     ->Name("display.show_vs_decode")
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+    ->Iterations(10);
 BENCHMARK(ShowReshapedVsDecode)
     ->Name("display.show_reshaped_vs_decode")
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+    ->Iterations(10);
 BENCHMARK(ClearVsShow)
     ->Name("display.clear_vs_show")
     ->Arg(1)
     ->Arg(2)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(6);
+    ->Iterations(10);

@@ -108,11 +108,11 @@ const std::vector<Goal>& Goals() {
         for (const char* f : {"1", "2"}) {
             const std::string body = Join({" (Biz", f, ", 100,000 x 10)"});
             g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord vs decode alone", body}),
-                             Join({"display.show_vs_decode/", f, "/iterations:6"}), 2));
+                             Join({"display.show_vs_decode/", f, "/iterations:10"}), 2));
             g.push_back(Pair(Kind::PairAtMost, Join({"ShowRecord, grid reshaped, vs decode alone", body}),
-                             Join({"display.show_reshaped_vs_decode/", f, "/iterations:6"}), 2.5));
+                             Join({"display.show_reshaped_vs_decode/", f, "/iterations:10"}), 2.5));
             g.push_back(Pair(Kind::PairAtMost, Join({"ClearGrid vs ShowRecord", body}),
-                             Join({"display.clear_vs_show/", f, "/iterations:6"}), 0.1));
+                             Join({"display.clear_vs_show/", f, "/iterations:10"}), 0.1));
         }
         g.push_back(Pair(Kind::PairPerSecondAtLeast, "capture through commlog-host, visible (Xvfb)",
                          "host.visible_vs_hidden/iterations:2/real_time", 50000));
