@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 namespace host {
 
@@ -44,12 +45,26 @@ std::optional<Action> ParseAction(std::string_view text, std::string& error) {
     a.text = std::string(text);
     using K = Action::Kind;
 
-    if (name == "feed" || name == "show" || name == "copy" || name == "message") {
+    static const std::pair<std::string_view, K> bare[] = {{"feed", K::Feed}, {"show", K::Show},
+                                                          {"copy", K::Copy}, {"message", K::Message},
+                                                          {"list", K::List}, {"mark", K::Mark}};
+    for (const auto& [word, kind] : bare) {
+        if (name != word) continue;
         if (hasColon) {
             error = "action \"" + std::string(name) + "\" takes no argument";
             return std::nullopt;
         }
-        a.kind = name == "feed" ? K::Feed : name == "show" ? K::Show : name == "copy" ? K::Copy : K::Message;
+        a.kind = kind;
+        return a;
+    }
+    if (name == "filter") {
+        // An empty expression shows every record again.
+        if (!hasColon) {
+            error = "action \"filter\" needs an argument (filter: shows every record)";
+            return std::nullopt;
+        }
+        a.kind = K::Filter;
+        a.value = std::string(arg);
         return a;
     }
     if (name == "click") {

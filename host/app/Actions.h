@@ -11,11 +11,27 @@
 namespace host {
 
 struct Action {
-    enum class Kind { Feed, Show, Click, Text, Select, Copy, Key, Lang, Capture, Capacity, Answer, Message };
+    enum class Kind {
+        Feed,
+        Show,
+        Click,
+        Text,
+        Select,
+        Copy,
+        Key,
+        Lang,
+        Capture,
+        Capacity,
+        Answer,
+        Message,
+        List,
+        Filter,
+        Mark
+    };
     Kind kind = Kind::Feed;
     std::string text;         // as given, for messages
     std::string control;      // click, text, key
-    std::string value;        // text: the new text; lang: the code; answer: the path
+    std::string value;        // text: the new text; lang: the code; answer: the path; filter: the expression
     int top = 0, bottom = 0;  // select: grid rows
     bool on = false;          // capture
     int32_t number = 0;       // capacity

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,6 +32,9 @@ void SendKey(QWidget* target, QKeyCombination combo) {
     QKeyEvent release(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers(), text);
     QApplication::sendEvent(target, &release);
 }
+
+// A filter over many records runs in slices on the event loop.
+constexpr qint64 kFilterWaitMs = 120000;
 
 }  // namespace
 
@@ -74,6 +78,15 @@ bool Automation::Run(const Action& a, std::string& error) {
         case K::Message:
             ok = Message(error);
             break;
+        case K::List:
+            ok = OpenList(error);
+            break;
+        case K::Filter:
+            ok = Filter(a, error);
+            break;
+        case K::Mark:
+            ok = Mark(error);
+            break;
     }
     // Let what the action posted (repaints, deferred work) happen before the next one.
     QCoreApplication::processEvents();
@@ -88,7 +101,22 @@ QWidget* Automation::Control(const std::string& name, std::string& error) {
         return nullptr;
     }
     QWidget* control = FindControl(window, name);
-    if (!control) error = "the log window has no control named \"" + name + "\"";
+    if (!control) control = FindControl(FindListWindow(), name);
+    if (!control)
+        error = (FindListWindow() ? "neither the log window nor the record list has a control named \""
+                                  : "the log window has no control named \"") +
+                name + "\"";
+    return control;
+}
+
+QWidget* Automation::ListControl(const char* name, std::string& error) {
+    QWidget* list = FindListWindow();
+    if (!list) {
+        error = "the record list is not open (do list first)";
+        return nullptr;
+    }
+    QWidget* control = FindControl(list, name);
+    if (!control) error = std::string("the record list has no control named \"") + name + "\"";
     return control;
 }
 
@@ -156,6 +184,50 @@ bool Automation::Key(const Action& a, const std::string& control, std::string& e
     const QKeyCombination combo =
         a.kind == Action::Kind::Copy ? QKeyCombination(Qt::ControlModifier, Qt::Key_C) : a.key;
     SendKey(target, combo);
+    return true;
+}
+
+// Ctrl+L where the log window has its keyboard focus, as a user presses it.
+bool Automation::OpenList(std::string& error) {
+    QWidget* window = FindLogWindow();
+    if (!window) {
+        error = "there is no log window (was -NetTap given?)";
+        return false;
+    }
+    QWidget* focus = window->focusWidget();
+    SendKey(focus ? focus : window, QKeyCombination(Qt::ControlModifier, Qt::Key_L));
+    const QWidget* list = FindListWindow();
+    if (list && list->isVisible()) return true;
+    error = "Ctrl+L did not open the record list";
+    return false;
+}
+
+// Enter in the filter line, then the run of the filter to its end.
+bool Automation::Filter(const Action& a, std::string& error) {
+    auto* edit = qobject_cast<QLineEdit*>(ListControl("recordFilter", error));
+    if (!edit) {
+        if (error.empty()) error = "\"recordFilter\" is no edit box";
+        return false;
+    }
+    edit->setText(QString::fromStdString(a.value));
+    SendKey(edit, QKeyCombination(Qt::NoModifier, Qt::Key_Return));
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QWidget* progress = FindControl(FindListWindow(), "recordFilterProgress");
+        if (!progress || progress->isHidden()) return true;
+        if (waited.elapsed() > kFilterWaitMs) {
+            error = "the filter did not finish within " + std::to_string(kFilterWaitMs / 1000) + " s";
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+bool Automation::Mark(std::string& error) {
+    QWidget* table = ListControl("recordList", error);
+    if (!table) return false;
+    SendKey(table, QKeyCombination(Qt::ControlModifier, Qt::Key_M));
     return true;
 }
 

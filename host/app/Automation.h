@@ -37,7 +37,13 @@ private:
     bool Select(const Action& a, std::string& error);
     bool Key(const Action& a, const std::string& control, std::string& error);
     bool Message(std::string& error);
+    bool OpenList(std::string& error);
+    bool Filter(const Action& a, std::string& error);
+    bool Mark(std::string& error);
+    // The log window's control of that name, else the record list's.
     QWidget* Control(const std::string& name, std::string& error);
+    // The record list's control of that name, the list being open.
+    QWidget* ListControl(const char* name, std::string& error);
 
     HostControl& host_;
     ModalWatcher& watcher_;

@@ -148,10 +148,15 @@ void HostApp::RunScript() {
 
 bool HostApp::WriteOutputs(std::string& error) {
     QWidget* window = FindLogWindow();
-    if (!options_.statePath.empty() &&
-        !WriteJson(options_.statePath, CaptureState(window, watcher_.Messages()), error))
-        return false;
+    if (!options_.statePath.empty()) {
+        QJsonObject state = CaptureState(window, watcher_.Messages());
+        state["list"] = CaptureList(FindListWindow());
+        if (!WriteJson(options_.statePath, state, error)) return false;
+    }
     if (!options_.screenshotPath.empty() && !WriteScreenshot(window, options_.screenshotPath, error))
+        return false;
+    if (!options_.listScreenshotPath.empty() &&
+        !WriteListScreenshot(FindListWindow(), options_.listScreenshotPath, error))
         return false;
     return true;
 }

@@ -5,11 +5,19 @@
 
 namespace host {
 
-QWidget* FindLogWindow() {
+namespace {
+
+QWidget* FindTopLevel(QLatin1String name) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmComminfo")) return w;
+        if (w->objectName() == name) return w;
     return nullptr;
 }
+
+}  // namespace
+
+QWidget* FindLogWindow() { return FindTopLevel(QLatin1String("frmComminfo")); }
+
+QWidget* FindListWindow() { return FindTopLevel(QLatin1String("frmRecordList")); }
 
 QWidget* FindControl(QWidget* window, const std::string& name) {
     if (!window) return nullptr;

@@ -149,6 +149,11 @@ const std::map<std::string, Setter>& ValueOptions() {
              o.screenshotPath = v;
              return NotEmpty("--screenshot", v, e);
          }},
+        {"--screenshot-list",
+         [](Options& o, const std::string& v, std::string& e) {
+             o.listScreenshotPath = v;
+             return NotEmpty("--screenshot-list", v, e);
+         }},
     };
     return options;
 }
@@ -260,10 +265,23 @@ The reference host of the communication-log plug-in libcominfo.so.
                          answer:PATH        the next save dialog chooses PATH
                          answer:cancel      the next save dialog is cancelled
                          message            message 0x0412 to the log window
+                         list               Ctrl+L in the log window: opens the
+                                            record list
+                         filter:EXPR        types EXPR into the list's filter
+                                            line and presses Enter; waits for
+                                            the filter to finish (filter:
+                                            shows every record)
+                         mark               Ctrl+M in the list: marks or
+                                            unmarks its selected rows
+                       click, text and key reach the record list's controls
+                       too (recordFilter, recordList)
                        message boxes shown meanwhile are recorded and closed
-  --state FILE.json    after the actions, write the log window's state
+  --state FILE.json    after the actions, write the log window's state and
+                       the record list's (its list object)
   --screenshot FILE.png
                        after the actions, write a picture of the log window
+  --screenshot-list FILE.png
+                       after the actions, write a picture of the record list
   --exit               quit after the actions and outputs
   -h, --help           this text
   --version            the version, then exit

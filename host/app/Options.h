@@ -26,6 +26,7 @@ struct Options {
     std::vector<Action> actions;
     std::string statePath;
     std::string screenshotPath;
+    std::string listScreenshotPath;
     bool exit = false;
 };
 

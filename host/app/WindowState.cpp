@@ -124,15 +124,39 @@ QJsonObject CaptureState(QWidget* window, const std::vector<RecordedMessage>& me
     return state;
 }
 
+QJsonObject CaptureList(QWidget* list) {
+    auto* filter = qobject_cast<QLineEdit*>(FindControl(list, "recordFilter"));
+    auto* status = qobject_cast<QLabel*>(FindControl(list, "recordFilterStatus"));
+    auto* view = qobject_cast<QTableView*>(FindControl(list, "recordList"));
+    QJsonArray rows;
+    QJsonArray selected;
+    if (const QAbstractItemModel* model = view ? view->model() : nullptr) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QJsonArray cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells.append(model->data(model->index(r, c), Qt::DisplayRole).toString());
+            rows.append(cells);
+        }
+        QList<int> chosen;
+        for (const QModelIndex& row : view->selectionModel()->selectedRows())
+            chosen.append(model->data(model->index(row.row(), 0), Qt::DisplayRole).toInt());
+        std::sort(chosen.begin(), chosen.end());
+        for (int number : chosen) selected.append(number);
+    }
+    return QJsonObject{{"visible", list && list->isVisible()},
+                       {"rows", rows},
+                       {"filter", filter ? filter->text() : QString()},
+                       {"status", status ? status->text() : QString()},
+                       {"selected", selected}};
+}
+
 bool WriteJson(const std::string& path, const QJsonObject& object, std::string& error) {
     return WriteWhole(path, QJsonDocument(object).toJson(QJsonDocument::Indented), error);
 }
 
-bool WriteScreenshot(QWidget* window, const std::string& path, std::string& error) {
-    if (!window) {
-        error = "no log window to take a picture of (was -NetTap given?)";
-        return false;
-    }
+namespace {
+
+bool WritePicture(QWidget* window, const std::string& path, std::string& error) {
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !window->grab().save(&buffer, "PNG")) {
@@ -140,6 +164,24 @@ bool WriteScreenshot(QWidget* window, const std::string& path, std::string& erro
         return false;
     }
     return WriteWhole(path, png, error);
+}
+
+}  // namespace
+
+bool WriteScreenshot(QWidget* window, const std::string& path, std::string& error) {
+    if (!window) {
+        error = "no log window to take a picture of (was -NetTap given?)";
+        return false;
+    }
+    return WritePicture(window, path, error);
+}
+
+bool WriteListScreenshot(QWidget* list, const std::string& path, std::string& error) {
+    if (!list || !list->isVisible()) {
+        error = "no record list to take a picture of (was --do list given?)";
+        return false;
+    }
+    return WritePicture(list, path, error);
 }
 
 }  // namespace host

@@ -49,6 +49,8 @@ TEST(HostOptions, DefaultsAndEveryOption) {
                                  "s.json",
                                  "--screenshot",
                                  "p.png",
+                                 "--screenshot-list",
+                                 "l.png",
                                  "--exit",
                                  "-NetTap",
                                  "--queue-packets",
@@ -75,6 +77,7 @@ TEST(HostOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o->actions[1].control, "headbtn");
     EXPECT_EQ(o->statePath, "s.json");
     EXPECT_EQ(o->screenshotPath, "p.png");
+    EXPECT_EQ(o->listScreenshotPath, "l.png");
     EXPECT_EQ(o->queue.packets, 7u);
     EXPECT_EQ(o->queue.bytes, 3u << 20);
     EXPECT_EQ(o->feed.listen.connections, 2u);
@@ -128,6 +131,12 @@ TEST(HostActions, ParsesEveryAction) {
     EXPECT_EQ(parse("show").kind, Action::Kind::Show);
     EXPECT_EQ(parse("copy").kind, Action::Kind::Copy);
     EXPECT_EQ(parse("message").kind, Action::Kind::Message);
+    EXPECT_EQ(parse("list").kind, Action::Kind::List);
+    EXPECT_EQ(parse("mark").kind, Action::Kind::Mark);
+    const Action filter = parse("filter:fn == 200 and note == \"a:b\"");
+    EXPECT_EQ(filter.kind, Action::Kind::Filter);
+    EXPECT_EQ(filter.value, "fn == 200 and note == \"a:b\"");
+    EXPECT_EQ(parse("filter:").value, "");
     const Action text = parse("text:moveto=a=b");
     EXPECT_EQ(text.control, "moveto");
     EXPECT_EQ(text.value, "a=b");
@@ -149,9 +158,10 @@ TEST(HostActions, ParsesEveryAction) {
 }
 
 TEST(HostActions, BadActionsAreNamed) {
-    for (const char* bad : {"feed:now", "click", "click:", "text:moveto", "text:=x", "select:3", "select:a-b",
-                            "select:-1-2", "key:StringGrid1=Ctrl+Nope", "key:StringGrid1=", "capture:maybe",
-                            "capacity:0", "capacity:x", "answer:", "lang", "Show"}) {
+    for (const char* bad :
+         {"feed:now", "click", "click:", "text:moveto", "text:=x", "select:3", "select:a-b", "select:-1-2",
+          "key:StringGrid1=Ctrl+Nope", "key:StringGrid1=", "capture:maybe", "capacity:0", "capacity:x",
+          "answer:", "lang", "Show", "list:now", "mark:1", "filter"}) {
         std::string error;
         EXPECT_FALSE(host::ParseAction(bad, error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

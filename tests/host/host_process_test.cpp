@@ -161,29 +161,36 @@ TEST_F(HostProcess, AnOutputThatCannotBeWrittenWholeIsAnErrorAndLeavesTheOldFile
         const rlimit limit{kLimit, kLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
     };
-    for (const char* option : {"--state", "--screenshot"}) {
+    const struct {
+        const char* option;
+        const char* file;
+        QStringList actions;
+    } outputs[] = {{"--state", "out.json", {}},
+                   {"--screenshot", "out.png", {}},
+                   {"--screenshot-list", "outlist.png", {"--do", "list"}}};
+    for (const auto& [option, file, actions] : outputs) {
         SCOPED_TRACE(option);
-        const QString path = dir.filePath(option == std::string("--state") ? "out.json" : "out.png");
+        const QString path = dir.filePath(file);
         {
             QFile old(path);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("old");
         }
-        const HostRun run =
-            host_runner::Run(dir, "commlog-host", Replay(kCapacity) << option << path << "--exit", limited);
+        const HostRun run = host_runner::Run(
+            dir, "commlog-host", Replay(kCapacity) << actions << option << path << "--exit", limited);
         EXPECT_EQ(run.exitCode, 2) << run.stdErr.toStdString();
         EXPECT_TRUE(run.stdErr.contains("cannot write " + path + ": File too large"))
             << run.stdErr.toStdString();
         EXPECT_TRUE(host_runner::ReadAll(path) == "old") << "the file there before was replaced";
         // Unlimited, the same output is whole and larger than the limit.
         const HostRun free =
-            host_runner::Run(dir, "commlog-host", Replay(kCapacity) << option << path << "--exit");
+            host_runner::Run(dir, "commlog-host", Replay(kCapacity) << actions << option << path << "--exit");
         ASSERT_EQ(free.exitCode, 0) << free.stdErr.toStdString();
         EXPECT_GT(host_runner::ReadAll(path).size(), qsizetype{kLimit});
     }
     // No temporary file is left beside them.
     EXPECT_EQ(QDir(dir.path()).entryList({"*out*"}, QDir::Files | QDir::Hidden),
-              QStringList({"out.json", "out.png"}));
+              QStringList({"out.json", "out.png", "outlist.png"}));
 }
 
 std::string LoadedLibraryPath(const char* soname) {
