@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
+#include <QTimer>
 
 #include "WindowMessage.h"
 #include "host/app/LogWindow.h"
@@ -35,6 +38,17 @@ void SendKey(QWidget* target, QKeyCombination combo) {
 
 // A filter over many records runs in slices on the event loop.
 constexpr qint64 kFilterWaitMs = 120000;
+
+// The record list tells its view of the store's changes once per frame:
+// two frames of the event loop let the last of them through.
+void LetTheListCatchUp() {
+    if (!FindListWindow()) return;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(2 * 1000 / rate) + 1, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 }  // namespace
 
@@ -90,6 +104,7 @@ bool Automation::Run(const Action& a, std::string& error) {
     }
     // Let what the action posted (repaints, deferred work) happen before the next one.
     QCoreApplication::processEvents();
+    LetTheListCatchUp();
     if (!ok) error = "--do " + a.text + ": " + error;
     return ok;
 }
