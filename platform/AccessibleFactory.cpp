@@ -4,12 +4,13 @@
 
 namespace platform {
 
+bool detail::accessibilityListening = false;
+
 namespace {
 
 class Listening : public QAccessible::ActivationObserver {
 public:
-    void accessibilityActiveChanged(bool active) override { on = active; }
-    bool on = false;
+    void accessibilityActiveChanged(bool active) override { detail::accessibilityListening = active; }
 };
 Listening listening;
 
@@ -21,7 +22,7 @@ int allUses = 0;
 
 AccessibleFactoryUse::AccessibleFactoryUse(QAccessible::InterfaceFactory factory) : factory_(factory) {
     if (allUses++ == 0) {
-        listening.on = QAccessible::isActive();
+        detail::accessibilityListening = QAccessible::isActive();
         QAccessible::installActivationObserver(&listening);
     }
     if (uses[factory_]++ == 0) QAccessible::installFactory(factory_);
@@ -34,7 +35,5 @@ AccessibleFactoryUse::~AccessibleFactoryUse() {
     }
     if (--allUses == 0) QAccessible::removeActivationObserver(&listening);
 }
-
-bool AccessibilityListening() { return listening.on; }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ private:
 
 // Whether assistive technology listens, as Qt last told while a factory
 // was in use: cheaper to read with every new text than to ask.
-bool AccessibilityListening();
+namespace detail {
+extern bool accessibilityListening;
+}
+inline bool AccessibilityListening() { return detail::accessibilityListening; }
 
 }  // namespace platform
