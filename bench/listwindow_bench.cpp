@@ -128,11 +128,20 @@ void ScrollTopToBottom(benchmark::State& state) {
 constexpr int32_t kCapacity = 1000;
 constexpr int kBlock = 2000;
 
+// Requests and their answers in turn, 20-row bodies: every other capture
+// pairs, and the list redraws the request's row.
 const std::vector<codec::Bytes>& TablePackets() {
     static const std::vector<codec::Bytes> packets = [] {
         std::vector<codec::Bytes> out;
-        for (int32_t i = 0; i < 16; ++i)
-            out.push_back(bench::TablePacket(20, 10, codec::BodyFormat::Biz1, 330300 + i % 8, i));
+        for (int32_t i = 0; i < 16; ++i) {
+            codec::Packet packet;
+            packet.header.functionNo = 330300 + i / 2 % 8;
+            packet.header.senderMark = 7;
+            packet.header.packetMark = i / 2;
+            packet.header.response = i % 2 == 1;
+            packet.body = bench::TableBody(20, 10, codec::BodyFormat::Biz1, i);
+            out.push_back(codec::EncodePacket(packet));
+        }
         return out;
     }();
     return packets;

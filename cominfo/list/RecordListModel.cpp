@@ -181,10 +181,12 @@ void RecordListModel::Reset() {
     endResetModel();
 }
 
+// Rows the view has not heard of yet are drawn when it does.
 void RecordListModel::Changed(int32_t first, int32_t last) {
-    ApplyPending();
-    if (rows_ == 0 || first >= rows_) return;
-    emit dataChanged(index(first, 0), index(std::min(last, rows_ - 1), kColumns - 1));
+    const int top = std::max(first + pendingTop_, 0);
+    const int bottom = std::min(last + pendingTop_, rows_ - 1);
+    if (top > bottom) return;
+    emit dataChanged(index(top, 0), index(bottom, kColumns - 1));
 }
 
 void RecordListModel::Detach() {

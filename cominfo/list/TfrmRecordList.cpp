@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "WindowMessage.h"
 #include "cominfo/list/RecordTable.h"
@@ -300,7 +301,11 @@ void TfrmRecordList::PlaceBesideOwner() {
 int TfrmRecordList::StoreRowCount() const { return source_ ? source_->Count() : 0; }
 
 std::vector<int32_t> TfrmRecordList::SelectedIndexes() {
-    ApplyStoreChanges();
+    // The log window hears of a followed row with the next frame.
+    if (ApplyRows()) {
+        showNewest_ = true;
+        ApplyLater();
+    }
     std::vector<int32_t> indexes;
     for (const QModelIndex& row : recordList->selectionModel()->selectedRows()) {
         const int32_t index = model_->IndexOfRow(row.row());
@@ -348,7 +353,10 @@ void TfrmRecordList::ToggleMarks() {
 
 void TfrmRecordList::GoToMark(bool forward) {
     if (!source_) return;
-    ApplyStoreChanges();
+    if (ApplyRows()) {
+        showNewest_ = true;
+        ApplyLater();
+    }
     const int32_t from = model_->IndexOfRow(recordList->currentIndex().row());
     const int32_t start = from >= 0 ? from : (forward ? -1 : 0);
     const int32_t mark = forward ? engine_->NextMarked(start) : engine_->PreviousMarked(start);
@@ -403,26 +411,33 @@ void TfrmRecordList::CurrentRowChanged(int row) {
 // a capture never repaints the log window twice.
 void TfrmRecordList::ApplyStoreChanges() {
     applyTimer_.stop();
+    const bool follow = ApplyRows() || std::exchange(showNewest_, false);
+    if (!follow || !source_ || LastRow() < 0 || !Following()) return;
+    const int32_t newest = model_->IndexOfRow(LastRow());
+    if (newest >= 0 && newest != source_->CurrentIndex()) source_->ShowRecordAt(newest);
+}
+
+// Answers whether the list follows the newest row, which the log window
+// should then show; asks nothing of the log window itself.
+bool TfrmRecordList::ApplyRows() {
     const bool told = shownPending_;
     shownPending_ = false;
-    if (!model_->Pending() && !told) return;
+    if (!model_->Pending() && !told) return false;
     const bool following = Following();
     echoing_ = true;
     model_->ApplyPending();
     echoing_ = false;
     UpdateStatus();
-    if (!source_ || LastRow() < 0) return;
-    const int32_t newest = model_->IndexOfRow(LastRow());
-    const int32_t shown = source_->CurrentIndex();
+    if (!source_ || LastRow() < 0) return false;
     if (told) {
-        CurrentChanged(shown);
-        return;
+        CurrentChanged(source_->CurrentIndex());
+        return false;
     }
-    if (!following) return;
+    if (!following) return false;
     echoing_ = true;
     SelectRow(LastRow());
     echoing_ = false;
-    if (newest >= 0 && newest != shown) source_->ShowRecordAt(newest);
+    return true;
 }
 
 void TfrmRecordList::ApplyLater() {

@@ -67,6 +67,7 @@ private:
     void SelectRow(int row, bool scroll = true);
     void CurrentRowChanged(int row);
     void ApplyLater();
+    bool ApplyRows();
     void UpdateStatus();
     int LastRow() const { return model_->rowCount() - 1; }
 
@@ -90,6 +91,8 @@ private:
     bool scrolledAway_ = false;
     // The log window showed another record while rows were pending.
     bool shownPending_ = false;
+    // A followed row the log window is to show with the next frame.
+    bool showNewest_ = false;
     QTimer applyTimer_;
     platform::FramePacer* pacer_ = nullptr;
     // Set while the list moves its selection to what the log window shows,
