@@ -411,6 +411,7 @@ void TfrmRecordList::CurrentRowChanged(int row) {
 // a capture never repaints the log window twice.
 void TfrmRecordList::ApplyStoreChanges() {
     applyTimer_.stop();
+    lastApplied_.start();
     const bool follow = ApplyRows() || std::exchange(showNewest_, false);
     if (!follow || !source_ || LastRow() < 0 || !Following()) return;
     const int32_t newest = model_->IndexOfRow(LastRow());
@@ -440,8 +441,14 @@ bool TfrmRecordList::ApplyRows() {
     return true;
 }
 
+// At the next turn of the event loop when the last frame's changes are a
+// frame old, else when they will be: one record after a pause shows at
+// once, a burst once per frame.
 void TfrmRecordList::ApplyLater() {
-    if (!applyTimer_.isActive()) applyTimer_.start(pacer_->IntervalMs());
+    if (applyTimer_.isActive()) return;
+    const qint64 interval = pacer_->IntervalMs();
+    const qint64 since = lastApplied_.isValid() ? lastApplied_.elapsed() : interval;
+    applyTimer_.start(static_cast<int>(since >= interval ? 0 : interval - since));
 }
 
 void TfrmRecordList::UpdateStatus() {
@@ -515,7 +522,9 @@ void TfrmRecordList::FilterProgress(int64_t done, int64_t total) {
     recordFilterProgress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
 }
 
+// The rows are all there when the progress bar goes.
 void TfrmRecordList::FilterFinished(bool /*cancelled*/) {
+    ApplyStoreChanges();
     recordFilterProgress->hide();
     UpdateStatus();
 }

@@ -4,6 +4,7 @@
 // list does (pairing, summaries, filters).
 #pragma once
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -94,6 +95,7 @@ private:
     // A followed row the log window is to show with the next frame.
     bool showNewest_ = false;
     QTimer applyTimer_;
+    QElapsedTimer lastApplied_;
     platform::FramePacer* pacer_ = nullptr;
     // Set while the list moves its selection to what the log window shows,
     // so that the move is not sent back.
