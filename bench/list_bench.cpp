@@ -5,9 +5,12 @@
 // body decode it needs; how long the event loop waits while a filter runs
 // and capture goes on; the heap a record costs the list.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -48,6 +51,11 @@ codec::Bytes TrafficPacket(int pair, bool response) {
 bench::BenchForm& Store() {
     static std::unique_ptr<bench::BenchForm> form;
     if (!form) {
+        // The window's save dialog watches the working directory and reads
+        // its icons again, on the event loop, whenever a file there changes:
+        // in a busy directory that would be timed with the event loop below.
+        static QTemporaryDir quiet;
+        if (quiet.isValid()) QDir::setCurrent(quiet.path());
         form = std::make_unique<bench::BenchForm>();
         bench::AtExit([] { form.reset(); });
         std::vector<codec::Bytes> requests, answers;
@@ -182,23 +190,43 @@ void BodyFilterVsDecode(benchmark::State& state) {
         });
 }
 
+// Nanoseconds of processor time this thread has used.
+double ThreadNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+double P99(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 99 / 100)];
+}
+
 // The event loop's longest waits while a body-field filter runs over the
 // store and a packet is captured every millisecond: a timer of 1 ms notes
-// each time it gets its turn.
+// each time it gets its turn. The wait is wall-clock time; beside it, the
+// processor time the thread spent in it, which leaves out the time the
+// machine's other processes had the core.
 void EventLoopWhileFiltering(benchmark::State& state) {
     recordlist::RecordList& list = OpenList();
     const codec::Bytes packet = TrafficPacket(1, false);
-    std::vector<double> gaps;
+    std::vector<double> gaps, busy;
     for (auto _ : state) {
         gaps.clear();
+        busy.clear();
         QElapsedTimer clock;
         QTimer tick;
         tick.setInterval(1);
         qint64 last = 0;
+        double lastBusy = 0;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
+            const double used = ThreadNs();
             gaps.push_back(static_cast<double>(now - last) / 1e6);
+            busy.push_back((used - lastBusy) / 1e6);
             last = now;
+            lastBusy = used;
             Store().Capture(packet);
         });
         if (!list.ApplyFilter("body.stock_code == \"none\" or latency > 1000000").ok) {
@@ -206,18 +234,20 @@ void EventLoopWhileFiltering(benchmark::State& state) {
             return;
         }
         clock.start();
+        lastBusy = ThreadNs();
         tick.start();
         while (list.FilterRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         tick.stop();
     }
-    std::sort(gaps.begin(), gaps.end());
     if (gaps.empty()) return;
-    state.counters["wait_p99_ms"] = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
-    state.counters["wait_max_ms"] = gaps.back();
+    state.counters["wait_p99_ms"] = P99(gaps);
+    state.counters["wait_max_ms"] = *std::max_element(gaps.begin(), gaps.end());
+    state.counters["busy_p99_ms"] = P99(busy);
 }
 
 // The heap the list takes per record while open (pairs, marks, the keys of
-// waiting requests), and the 8 bytes of each ring slot that hold the time.
+// waiting requests), and the 8 bytes of each record's block that hold its
+// time.
 void ListHeapPerRecord(benchmark::State& state) {
     const int32_t kCount = std::min(kRecords, 100000);
     double perRecord = 0;
@@ -229,9 +259,10 @@ void ListHeapPerRecord(benchmark::State& state) {
         const size_t before = support::LiveHeapBytes();
         auto list = std::make_unique<recordlist::RecordList>(form->Form().ListSource());
         const size_t after = support::LiveHeapBytes();
-        const double ring = static_cast<double>(form->Form().Records().RingSlots());
+        // The time's bytes counted in full, though the allocator's rounding
+        // of a copy's block often takes them at no cost.
         perRecord = (static_cast<double>(after) - static_cast<double>(before)) / kCount +
-                    sizeof(int64_t) * ring / kCount;
+                    static_cast<double>(RecordStore::kTimeBytes);
     }
     state.counters["list_bytes_per_record"] = perRecord;
 }

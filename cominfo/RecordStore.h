@@ -3,8 +3,11 @@
 // allocated). Entries sit in a ring, so eviction at the front and trimming
 // at the back are O(1) and a full store appends without allocating slots.
 // The ring and the copies come from one allocator, the store's own unless
-// it was given another. Each entry keeps the time it was appended, in the
-// capture clock's ticks, and a sequence number that stays with it.
+// it was given another. Each record keeps the time it was appended, in the
+// capture clock's ticks, in the block of its copy just before the bytes
+// (a block capture touches anyway, where a field in the ring would cost a
+// cache miss per packet in a big store), and a sequence number that stays
+// with it.
 #pragma once
 
 #include <cstddef>
@@ -38,15 +41,15 @@ public:
     // The record at index, or null for an empty entry or an index out of range.
     const PacketRecord* At(int32_t index) const;
     bool IsEmptyEntry(int32_t index) const { return At(index) == nullptr; }
-    // When the entry at index was appended, in microseconds since the epoch
-    // (wall clock); 0 out of range.
+    // When the record at index was appended, in microseconds since the
+    // epoch (wall clock); 0 for an empty entry or out of range.
     int64_t TimeAt(int32_t index) const;
     // The sequence number of the entry at index 0: each entry appended gets
     // the next one, and keeps it while it is stored (eviction raises this by
     // one, releasing all by the count released; releasing the newest leaves it).
     int64_t FirstSeq() const { return firstSeq_; }
-    // Slots in the ring, in use or not: what the ring's memory is made of.
-    size_t RingSlots() const { return capacity_; }
+    // Bytes of a record's block that hold its time.
+    static constexpr size_t kTimeBytes = sizeof(int64_t);
 
     // Appends a copy of the packet, or an empty entry when the copy cannot be
     // allocated (a negative length included); never throws. Inline, as is
@@ -54,12 +57,15 @@ public:
     // ticks: when the packet came, as platform::CaptureClock::Ticks() gives it.
     void Append(const void* data, int32_t length, int64_t ticks) {
         if (count_ == capacity_) MakeRoom();
-        Slot& slot = slots_[Position(count_)];
-        slot.ticks = ticks;
-        PacketRecord& record = slot.record;
-        record.Data = length > 0 ? static_cast<uint8_t*>(Zeroed(static_cast<size_t>(length))) : nullptr;
-        record.Size = record.Data ? length : 0;
-        if (record.Data) std::memcpy(record.Data, data, static_cast<size_t>(length));
+        PacketRecord& record = slots_[Position(count_)];
+        auto* block =
+            length > 0 ? static_cast<uint8_t*>(Zeroed(kTimeBytes + static_cast<size_t>(length))) : nullptr;
+        record.Data = block ? block + kTimeBytes : nullptr;
+        record.Size = block ? length : 0;
+        if (block) {
+            std::memcpy(block, &ticks, kTimeBytes);
+            std::memcpy(record.Data, data, static_cast<size_t>(length));
+        }
         ++count_;
         // Ahead of need, so that a ring that cannot grow now still has the
         // slot the next entry needs.
@@ -67,7 +73,7 @@ public:
     }
     void ReleaseOldest() {
         if (count_ == 0) return;
-        Release(slots_[head_].record);
+        Release(slots_[head_]);
         head_ = Position(1);
         --count_;
         ++firstSeq_;
@@ -96,14 +102,13 @@ private:
         return bytes;
     }
     // The slot is left as it is: it is outside the entries from now on.
-    static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
-    // An entry and when it was appended.
-    struct Slot {
-        PacketRecord record;
-        int64_t ticks;
-    };
+    static void Release(const PacketRecord& record) {
+        if (record.Data) ::operator delete(record.Data - kTimeBytes);
+    }
     // A ring of n slots, all zero (an empty entry), or null.
-    Slot* NewRing(size_t n) const { return static_cast<Slot*>(Zeroed(n * sizeof(Slot))); }
+    PacketRecord* NewRing(size_t n) const {
+        return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord)));
+    }
     // Doubles the ring; false, with the ring as it was, when that fails.
     bool TryGrow();
     // A full ring that cannot grow gives up its oldest entry, so that the
@@ -112,7 +117,7 @@ private:
 
     ZeroedAllocator allocator_ = nullptr;
     // An empty entry has Data null and Size 0.
-    Slot* slots_ = nullptr;
+    PacketRecord* slots_ = nullptr;
     size_t capacity_ = 0;  // slots in the ring, never 0
     size_t head_ = 0;      // ring position of the oldest entry
     size_t count_ = 0;     // entries in use

@@ -46,6 +46,8 @@ FilterValue FilterView::Field(FilterField field, std::string& scratch) const {
         case FilterField::Decoded:
             return FilterValue::Of(Header() ? 1.0 : 0.0);
         case FilterField::Time:
+            // An empty entry has no copy and no time.
+            if (facts_.timeUs == 0) return FilterValue::Absent();
             scratch = TimeText(facts_.timeUs);
             return FilterValue::Of(std::string_view(scratch));
         case FilterField::Latency:

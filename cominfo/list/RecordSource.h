@@ -36,7 +36,7 @@ public:
     virtual int64_t FirstSeq() const = 0;
     virtual RecordBytes At(int32_t index) const = 0;
     // When the callback copied the record: microseconds since the epoch, wall
-    // clock. Empty entries have a time too.
+    // clock; 0 for an empty entry (no copy, no time).
     virtual int64_t TimeAt(int32_t index) const = 0;
 
     // The host's unpackers, or null. Before the list unpacks anything with

@@ -72,9 +72,9 @@ TEST(RecordStore, AnswersNullOutsideItsEntries) {
     EXPECT_EQ(store.At(9)->Size, 3);
 }
 
-// Each entry keeps the wall-clock time it was appended at, to the
-// microsecond, through the ring's growth; an empty entry too.
-TEST(RecordStore, EntriesKeepTheirTimeOfAppend) {
+// Each record keeps the wall-clock time it was appended at, to the
+// microsecond, through the ring's growth; an empty entry has none.
+TEST(RecordStore, RecordsKeepTheirTimeOfAppend) {
     RecordStore store;
     const int64_t before = platform::CaptureClock::WallNanos() / 1000;
     AppendByte(store, 1);
@@ -83,13 +83,15 @@ TEST(RecordStore, EntriesKeepTheirTimeOfAppend) {
     for (uint8_t tag = 2; tag < 40; ++tag) AppendByte(store, tag);
     const int64_t after = platform::CaptureClock::WallNanos() / 1000;
     ASSERT_TRUE(store.IsEmptyEntry(1));
+    EXPECT_EQ(store.TimeAt(1), 0);
     EXPECT_GE(store.TimeAt(0), before - 1);
-    EXPECT_LE(store.TimeAt(1), before + 5000) << "the empty entry came before the pause";
-    EXPECT_GE(store.TimeAt(2) - store.TimeAt(1), 19000) << "the 20 ms pause lies between entries 1 and 2";
-    for (int32_t i = 1; i < store.Count(); ++i)
+    EXPECT_GE(store.TimeAt(2) - store.TimeAt(0), 19000) << "the 20 ms pause lies between entries 0 and 2";
+    for (int32_t i = 3; i < store.Count(); ++i)
         EXPECT_LE(store.TimeAt(i - 1), store.TimeAt(i)) << "entry " << i;
     EXPECT_LE(store.TimeAt(store.Count() - 1), after + 1);
     EXPECT_EQ(store.TimeAt(store.Count()), 0);
+    store.ReleaseOldest();
+    EXPECT_EQ(store.TimeAt(0), 0) << "the empty entry is now the oldest";
 }
 
 TEST(RecordStore, EmptyEntriesHoldTheirPlace) {

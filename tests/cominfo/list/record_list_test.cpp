@@ -9,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cominfo/TfrmComminfo.h"
+#include "../FormFixture.h"
 #include "cominfo/list/RecordList.h"
-#include "support/Controls.h"
-#include "support/FakeHost.h"
-#include "support/FakeWorld.h"
-#include "support/ScriptableUnpackers.h"
 
 namespace {
 
@@ -48,27 +44,21 @@ private:
     }
 };
 
-class RecordListTest : public ::testing::Test {
+class RecordListTest : public FormTest {
 protected:
     void SetUp() override {
-        form = std::make_unique<TfrmComminfo>(nullptr, world);
-        host.pool.factory = [this](std::string_view name) { return script.Make(name); };
-        form->BindObjectPool(&host.pool, &host.translator);
-        form->SetLogEnabled(true);
+        FormTest::SetUp();
         form->SetAutoRoll(false);
         form->SetMaxRecords(1000);
     }
     void TearDown() override {
         list.reset();
-        form.reset();
+        FormTest::TearDown();
     }
 
     void Open() {
         list = std::make_unique<RecordList>(form->ListSource());
         list->SetObserver(&events);
-    }
-    void Capture(const std::vector<uint8_t>& bytes) {
-        form->AddPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
     }
     // A request or answer of function fn, with a body of one row when given.
     std::vector<uint8_t> Packet(int32_t fn, bool response, int32_t mark = 7, std::vector<uint8_t> body = {}) {
@@ -122,10 +112,6 @@ protected:
         ASSERT_FALSE(list->FilterRunning()) << "the filter " << text << " did not finish within 5 s";
     }
 
-    fake::Host host;
-    fake::Script script;
-    fake::World world;
-    std::unique_ptr<TfrmComminfo> form;
     std::unique_ptr<RecordList> list;
     Events events;
 };
