@@ -21,6 +21,7 @@
 #include "cominfo/RecordStore.h"
 #include "module/Module.h"
 #include "platform/SaveDialog.h"
+#include "support/ModalBound.h"
 
 namespace stateful {
 
@@ -124,9 +125,7 @@ void Driver::ShowMessage(QWidget* owner, const std::string& text, const std::str
     // sequence fails.
     std::function<void()> teardown = std::exchange(teardown_, nullptr);
     QTimer::singleShot(0, qApp, teardown);
-    QTimer::singleShot(3000, qApp, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
+    const support::ModalBound bound("the box was to close with the log window", 3000);
     platform::RealWorld().ShowMessage(owner, text, caption, flags);
 }
 
