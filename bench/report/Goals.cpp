@@ -125,7 +125,8 @@ const std::vector<Goal>& Goals() {
             g.push_back(Pair(Kind::PairInfo, Join({"  auto-roll capture, visible vs hidden", turn}), name));
         }
         const char* following = "list.capture_following_vs_log_only";
-        g.push_back(Pair(Kind::PairPerSecondAtLeast, "list open, following: captures/s (Xvfb)", following, 20000));
+        g.push_back(
+            Pair(Kind::PairPerSecondAtLeast, "list open, following: captures/s (Xvfb)", following, 20000));
         g.push_back(Pair(Kind::PairAtMost, "capture, list following vs log window alone", following, 1.5));
         g.push_back({Kind::CounterAtMost,
                      "list over 1,000,000 records: Ctrl+L to first paint (Xvfb)",

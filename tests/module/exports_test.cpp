@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QWidget>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -51,7 +52,10 @@ TEST(Exports, OnlyTheFourFunctionsAreVisible) {
     while (fgets(line, sizeof line, pipe.get())) {
         char type = 0;
         char name[900] = {};
-        if (sscanf(line, "%*s %c %899s", &type, name) == 2) symbols.insert(name);
+        if (sscanf(line, "%*s %c %899s", &type, name) != 2) continue;
+        // A lower-case type is a local symbol, which the sanitizer build may leave in the
+        // dynamic table and no one can bind to; "u" is a unique global.
+        if (std::isupper(static_cast<unsigned char>(type)) || type == 'u') symbols.insert(name);
     }
     EXPECT_EQ(symbols, (std::set<std::string>{"Init", "Uninit", "ShowCommForm", "SetLogNum"}));
 }
