@@ -24,8 +24,11 @@
 
 namespace {
 
+// The long run's extra packets: enough that the hidden window's part
+// (under a microsecond a packet) stands well above how much a host's
+// start-up and teardown vary on a loaded machine.
 constexpr int kShort = 2000;
-constexpr int kLong = kShort + 60000;
+constexpr int kLong = kShort + 120000;
 constexpr int kCapacity = 1000;
 
 // Quotes that change from packet to packet, as in autoroll_bench.
@@ -78,8 +81,8 @@ std::string Counter(const std::string& statePath) {
 }
 
 // One run of the host replaying dump; its wall-clock nanoseconds, or -1
-// when it failed or did not end with the store full.
-double HostRun(const std::string& dump, bool visible) {
+// with why in failure when it failed or did not end with the log full.
+double HostRun(const std::string& dump, bool visible, std::string& failure) {
     Files& files = TheFiles();
     std::remove(files.state.c_str());
     std::vector<std::string> args = {bench::ProgramDir() + "/commlog-host",
@@ -96,42 +99,40 @@ double HostRun(const std::string& dump, bool visible) {
     if (visible) args.insert(args.begin() + 2, "--show");
     bool ok = false;
     const double ns = bench::WallNs([&] { ok = bench::Finish(bench::Start(args, false)); });
-    if (!ok || Counter(files.state).find(std::to_string(kCapacity)) == std::string::npos) return -1;
+    if (!ok) {
+        failure = "commlog-host failed";
+        return -1;
+    }
+    if (Counter(files.state).find(std::to_string(kCapacity)) == std::string::npos) {
+        failure = "the log did not fill";
+        return -1;
+    }
     return ns;
 }
 
 // Nanoseconds per packet of the long file beyond the short one.
-double PerPacket(bool visible) {
+double PerPacket(bool visible, std::string& failure) {
     Files& files = TheFiles();
-    const double shortRun = HostRun(files.shortDump, visible);
-    const double longRun = HostRun(files.longDump, visible);
+    const double shortRun = HostRun(files.shortDump, visible, failure);
+    const double longRun = HostRun(files.longDump, visible, failure);
     if (shortRun < 0 || longRun < 0) return 0;
+    if (longRun <= shortRun) failure = "the long replay took no longer than the short one";
     return (longRun - shortRun) / (kLong - kShort);
 }
 
 void VisibleVsHidden(benchmark::State& state) {
     TheFiles();
-    bool failed = false;
+    std::string failure;
     bench::RunPairs(
-        state,
-        [&] {
-            const double ns = PerPacket(true);
-            failed = failed || !(ns > 0);
-            return ns;
-        },
-        [&] {
-            const double ns = PerPacket(false);
-            failed = failed || !(ns > 0);
-            return ns;
-        });
-    if (failed) state.SkipWithError("commlog-host failed, or its log did not fill");
+        state, [&] { return PerPacket(true, failure); }, [&] { return PerPacket(false, failure); });
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
 }
 
 }  // namespace
 
-// A pair is four runs of the host, some 2.5 s.
+// A pair is eight runs of the host, some 4 s; the five processes give five.
 BENCHMARK(VisibleVsHidden)
     ->Name("host.visible_vs_hidden")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(1);

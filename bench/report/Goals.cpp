@@ -115,9 +115,9 @@ const std::vector<Goal>& Goals() {
                              Join({"display.clear_vs_show/", f, "/iterations:10"}), 0.1));
         }
         g.push_back(Pair(Kind::PairPerSecondAtLeast, "capture through commlog-host, visible (Xvfb)",
-                         "host.visible_vs_hidden/iterations:2/real_time", 50000));
+                         "host.visible_vs_hidden/iterations:1/real_time", 50000));
         g.push_back(Pair(Kind::PairInfo, "  the same, visible vs hidden",
-                         "host.visible_vs_hidden/iterations:2/real_time"));
+                         "host.visible_vs_hidden/iterations:1/real_time"));
         for (const char* n : {"1", "256"}) {
             const std::string name = Join({"autoroll.visible_vs_hidden/", n});
             const std::string turn = Join({", ", n, " per event-loop turn"});
