@@ -28,7 +28,9 @@ namespace {
 struct ColumnText {
     const char* key;
     const char* defaultText;
-    // A wide cell of the column, which it is sized to show whole.
+    // A wide cell of the column as traffic has them, which it is sized to
+    // show whole; a wider one is cut at the column's edge until the user
+    // widens it.
     const char* sample;
 };
 
@@ -38,10 +40,10 @@ constexpr ColumnText kColumnTexts[RecordListModel::kColumns] = {
     {"ListTime", "时间", "23:59:59.999"},
     {"ListDelta", "间隔(毫秒)", "99999.999"},
     {"ListDir", "方向", ""},  // the words themselves
-    {"ListFunction", "功能号", "-2147483648"},
-    {"ListSender", "发送方", "2147483647"},
-    {"ListMark", "包标记", "2147483647"},
-    {"ListError", "错误号", "-2147483648"},
+    {"ListFunction", "功能号", "99999999"},
+    {"ListSender", "发送方", "99999999"},
+    {"ListMark", "包标记", "99999999"},
+    {"ListError", "错误号", "-9999999"},
     {"ListLength", "长度", "1048576"},
     {"ListPair", "配对", "→ #1000000 +99999.999 ms"},
     {"ListSummary", "摘要", "function_id=331100  account=1234567890"},

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "cominfo/TCommFilter.h"
@@ -71,3 +73,12 @@ protected:
     fake::World world;
     std::unique_ptr<TfrmComminfo> form;
 };
+
+// The host's language files, in the source tree.
+inline std::filesystem::path LanguageDir() {
+    const char* root = std::getenv("COMMLOG_SOURCE_DIR");
+    const std::filesystem::path source =
+        root ? std::filesystem::path(root)
+             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    return source / "host" / "lang";
+}

@@ -254,15 +254,6 @@ TEST_F(LayoutTest, CellPaintingColoursAndClipping) {
         for (int y = 0; y < 20; ++y) ASSERT_EQ(wide.pixelColor(x, y), background) << x << "," << y;
 }
 
-// The host's language files, in the source tree.
-std::filesystem::path LanguageDir() {
-    const char* root = std::getenv("COMMLOG_SOURCE_DIR");
-    const std::filesystem::path source =
-        root ? std::filesystem::path(root)
-             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return source / "host" / "lang";
-}
-
 // Every language the host ships, by code.
 std::vector<std::string> ShippedLanguages() {
     std::vector<std::string> codes;

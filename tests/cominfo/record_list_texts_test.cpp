@@ -6,21 +6,12 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
-#include <filesystem>
 
 #include "FormFixture.h"
 #include "WindowMessage.h"
 #include "host/services/Translator.h"
 
 namespace {
-
-std::filesystem::path LanguageDir() {
-    const char* root = std::getenv("COMMLOG_SOURCE_DIR");
-    const std::filesystem::path source =
-        root ? std::filesystem::path(root)
-             : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    return source / "host" / "lang";
-}
 
 class RecordListTextsTest : public FormTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -68,10 +59,10 @@ TEST_P(RecordListTextsTest, TitlesAndCellsFitTheirColumns) {
     for (int i = 0; i < 4; ++i) {
         fake::ScriptedPacket p;
         p.functionNo = 331100;
-        p.senderMark = 123456789;
+        p.senderMark = 12345678;
         p.packetMark = i / 2;
         p.response = i % 2 == 1;
-        p.errorNo = -2000000000;
+        p.errorNo = -1234567;
         Capture(Packet(p));
     }
     QWidget& list = Open();
