@@ -1,5 +1,7 @@
 #include "cominfo/ListLink.h"
 
+#include "platform/EventGuard.h"
+
 recordlist::RecordSource& TfrmComminfo::ListSource() {
     if (!FListLink) FListLink = std::make_unique<ListLink>(*this);
     return *FListLink;
@@ -21,4 +23,10 @@ void TfrmComminfo::ListLink::HeaderUnpackerTaken() {
 void TfrmComminfo::ListLink::ShowRecordAt(int32_t index) {
     form_.FCurIndex = index;
     form_.Repaint();
+}
+
+// The list's keys are not the log window's handlers: a file that cannot be
+// opened is reported here as the save button's guard reports it.
+void TfrmComminfo::ListLink::SaveRecords(const std::vector<int64_t>& seqs) {
+    platform::Guarded(form_.FWorld, &form_, [this, &seqs] { form_.SaveRecordsBySeq(seqs); });
 }

@@ -22,7 +22,7 @@ public:
 
     int32_t CurrentIndex() const override { return form_.FCurIndex; }
     void ShowRecordAt(int32_t index) override;
-    void SaveRecords(const std::vector<int64_t>& seqs) override { form_.SaveRecordsBySeq(seqs); }
+    void SaveRecords(const std::vector<int64_t>& seqs) override;
     QWidget* Window() override { return &form_; }
     void Listen(recordlist::StoreEvents* events) override { form_.FStoreEvents = events; }
 

@@ -332,6 +332,9 @@ void RecordList::Appended(bool headerHeld, bool headerOk) {
         const bool newest = index == count - 1;
         bool ok = headerOk;
         if (!newest || !headerHeld) ok = impl.decoder.UnpackHeader(index);
+        // An entry whose copy failed holds no header, whatever capture read:
+        // it pairs as it would once the list is opened again.
+        if (!source_.At(index).data) ok = false;
         const bool pairedBefore = impl.pairing.EverPaired();
         const int64_t answered = impl.pairing.Add(impl.decoder.HeldPairFacts(ok));
         // The first pair ever: the waiting requests show that they wait.
@@ -345,6 +348,7 @@ void RecordList::Appended(bool headerHeld, bool headerOk) {
         }
         if (answered >= 0) ListFactsChanged(impl.IndexOf(answered));
     }
+    if (impl.filter && observer_) observer_->StoreCountChanged();
 }
 
 // Undone newest first while the records can still be read, or, when more
@@ -378,6 +382,7 @@ void RecordList::Trimmed() {
         while (!impl.shown.empty() && impl.shown.back() >= impl.pairing.EndSeq()) impl.shown.pop_back();
     }
     if (observer_ && before > RowCount()) observer_->RowsRemoved(RowCount(), before - RowCount());
+    if (impl.filter && observer_) observer_->StoreCountChanged();
 }
 
 void RecordList::Cleared() {

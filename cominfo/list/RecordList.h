@@ -44,6 +44,9 @@ public:
     virtual void FilterProgress(int64_t done, int64_t total) = 0;
     // The filter has tested every stored record, or was cancelled.
     virtual void FilterFinished(bool cancelled) = 0;
+    // With a filter applied, the store gained or lost records without a
+    // shown row coming or going with them (records the filter hides).
+    virtual void StoreCountChanged() {}
     // The log window is going away; the list must not call the engine again
     // except to destroy it.
     virtual void SourceDestroyed() = 0;

@@ -425,7 +425,10 @@ void TfrmRecordList::ApplyStoreChanges() {
 bool TfrmRecordList::ApplyRows() {
     const bool told = shownPending_;
     shownPending_ = false;
-    if (!model_->Pending() && !told) return false;
+    if (!model_->Pending() && !told) {
+        UpdateStatus();
+        return false;
+    }
     const bool following = Following();
     echoing_ = true;
     model_->ApplyPending();
@@ -523,6 +526,9 @@ void TfrmRecordList::FilterProgress(int64_t done, int64_t total) {
     recordFilterProgress->setVisible(true);
     recordFilterProgress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
 }
+
+// The status's count of stored records, with the next frame.
+void TfrmRecordList::StoreCountChanged() { ApplyLater(); }
 
 // The rows are all there when the progress bar goes.
 void TfrmRecordList::FilterFinished(bool /*cancelled*/) {

@@ -79,6 +79,7 @@ private:
     void CurrentChanged(int32_t index) override;
     void FilterProgress(int64_t done, int64_t total) override;
     void FilterFinished(bool cancelled) override;
+    void StoreCountChanged() override;
     void SourceDestroyed() override;
 
     recordlist::RecordSource* source_;  // null once the log window is gone
