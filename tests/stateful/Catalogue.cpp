@@ -111,6 +111,26 @@ std::vector<PacketSpec> MakePackets() {
     p = Header(801, "w#1", "w", "1");
     p.body = kVeryWide, p.bodyFirstByte = '\'';
     packets.push_back(p);
+    // Requests and answers the record list pairs by function, sender and
+    // packet mark: two of mark 1, one of mark 2, an error answer.
+    const struct {
+        int32_t mark;
+        bool response;
+        int32_t errorNo;
+    } pairs[] = {{1, false, 0}, {1, true, 0}, {2, false, 0}, {2, true, 0}, {1, true, 7}};
+    for (const auto& [mark, response, errorNo] : pairs) {
+        p = Header(900, "p#" + std::to_string(mark), "p", std::to_string(mark));
+        p.header.senderMark = 3;
+        p.header.packetMark = mark;
+        p.header.response = response;
+        p.header.errorNo = errorNo;
+        packets.push_back(p);
+    }
+    // A request with a body, whose summary masks its passwords.
+    p.header.response = false;
+    p.header.errorNo = 0;
+    p.body = kFull, p.bodyFirstByte = 'H';
+    packets.push_back(p);
     return packets;
 }
 

@@ -25,6 +25,7 @@ struct Step : Command {
         apply(after);
         driver.BeginCommand();
         static_cast<const Derived&>(*this).Act(before, driver);
+        driver.Settle();
         driver.Expect(after, before);
     }
 };
@@ -252,6 +253,110 @@ struct CopyCmd : Step<CopyCmd> {
     void show(std::ostream& os) const override {
         os << "press C" << (mods & Qt::ControlModifier ? " +Ctrl" : "")
            << (mods & Qt::ShiftModifier ? " +Shift" : "") << (mods & Qt::AltModifier ? " +Alt" : "");
+    }
+};
+
+// The record list: Ctrl+L in the log window, Esc in the list.
+struct OpenListCmd : Step<OpenListCmd> {
+    void checkPreconditions(const Model& m) const override { RequireVisible(m); }
+    void apply(Model& m) const override { m.OpenList(); }
+    void Act(const Model&, Driver& d) const { d.OpenList(); }
+    void show(std::ostream& os) const override { os << "Ctrl+L in the log window"; }
+};
+
+inline void RequireList(const Model& m) { RC_PRE(m.bound && m.list.open); }
+
+struct CloseListCmd : Step<CloseListCmd> {
+    void checkPreconditions(const Model& m) const override { RequireList(m); }
+    void apply(Model& m) const override { m.CloseList(); }
+    void Act(const Model&, Driver& d) const { d.CloseList(); }
+    void show(std::ostream& os) const override { os << "Esc in the list"; }
+};
+
+// A row of the list made current: Home, End, or a row by its place.
+struct SelectListCmd : Step<SelectListCmd> {
+    enum How { Home, End, Row };
+    How how = *rc::gen::element(Home, End, Row, Row);
+    int row = *rc::gen::inRange(0, 12);
+    int Target(const Model& m) const {
+        const auto rows = static_cast<int>(m.ListRows().size());
+        return how == Home ? 0 : how == End ? rows - 1 : std::min(row, rows - 1);
+    }
+    void checkPreconditions(const Model& m) const override {
+        RequireList(m);
+        RC_PRE(!m.ListRows().empty());
+    }
+    void apply(Model& m) const override { m.SelectListRow(Target(m)); }
+    void Act(const Model& before, Driver& d) const {
+        if (how == Row) {
+            d.SelectListRows(Target(before), Target(before));
+        } else {
+            d.ListKey(how == Home ? Qt::Key_Home : Qt::Key_End, Qt::NoModifier);
+        }
+    }
+    void show(std::ostream& os) const override {
+        const char* names[] = {"Home", "End", "row"};
+        os << "list: " << names[how];
+        if (how == Row) os << " " << row;
+    }
+};
+
+struct ListFilterCmd : Step<ListFilterCmd> {
+    int filter = *rc::gen::inRange(0, static_cast<int>(ListFilters().size()));
+    void checkPreconditions(const Model& m) const override { RequireList(m); }
+    void apply(Model& m) const override { m.ApplyListFilter(filter); }
+    void Act(const Model&, Driver& d) const { d.FilterList(ListFilters()[static_cast<size_t>(filter)].text); }
+    void show(std::ostream& os) const override {
+        os << "list filter \"" << ListFilters()[static_cast<size_t>(filter)].text << "\"";
+    }
+};
+
+// Rows first to first + span of the list selected, then Ctrl+M, Ctrl+C or
+// Ctrl+S (Ctrl+S also with nothing selected: every shown row).
+struct ListRowsCmd : Step<ListRowsCmd> {
+    enum Key { Mark, Copy, Save };
+    Key key = *rc::gen::element(Mark, Mark, Copy, Save);
+    int first = *rc::gen::inRange(0, 10);
+    int span = *rc::gen::inRange(0, 4);
+    bool none = *rc::gen::weightedElement<bool>({{3, false}, {1, true}});
+    Answer answer = *rc::gen::weightedElement<Answer>(
+        {{6, Answer::File}, {1, Answer::Cancel}, {1, Answer::Blank}, {1, Answer::Directory}});
+
+    bool Selects(const Model& m) const { return !m.ListRows().empty() && !(key == Save && none); }
+    std::pair<int, int> Rows(const Model& m) const {
+        const int last = static_cast<int>(m.ListRows().size()) - 1;
+        const int top = std::min(first, last);
+        return {top, std::min(top + span, last)};
+    }
+    void checkPreconditions(const Model& m) const override { RequireList(m); }
+    void apply(Model& m) const override {
+        const auto [top, bottom] = Rows(m);
+        if (key == Mark) m.MarkListRows(top, bottom);
+        if (key == Copy) m.CopyListRows(top, bottom);
+        if (key == Save)
+            m.SaveFromList(Selects(m) ? std::optional<std::pair<int, int>>(Rows(m)) : std::nullopt, answer);
+    }
+    void Act(const Model& before, Driver& d) const {
+        if (Selects(before)) {
+            d.SelectListRows(Rows(before).first, Rows(before).second);
+        } else {
+            d.SelectListRows(-1, -1);
+        }
+        if (key == Save) d.AnswerDialog(answer);
+        d.ListKey(key == Mark ? Qt::Key_M : key == Copy ? Qt::Key_C : Qt::Key_S, Qt::ControlModifier);
+    }
+    void show(std::ostream& os) const override {
+        const char* keys[] = {"Ctrl+M", "Ctrl+C", "Ctrl+S"};
+        if (key == Save && none) {
+            os << "list: nothing selected";
+        } else {
+            os << "list: rows " << first << ".." << first + span;
+        }
+        os << ", " << keys[key];
+        if (key == Save) {
+            const char* names[] = {"cancel", "blank name", "a file", "a directory"};
+            os << " (dialog answers " << names[static_cast<int>(answer)] << ")";
+        }
     }
 };
 

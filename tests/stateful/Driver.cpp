@@ -251,6 +251,11 @@ void Driver::Jump(const std::string& text) {
 void Driver::ToggleAutoRoll() { Control<QCheckBox>("atutoroll")->click(); }
 
 void Driver::Save(Answer answer) {
+    AnswerDialog(answer);
+    QTest::mouseClick(Control<QPushButton>("savebtn"), Qt::LeftButton);
+}
+
+void Driver::AnswerDialog(Answer answer) {
     switch (answer) {
         case Answer::Cancel:
             dialogAnswer_.reset();
@@ -265,7 +270,6 @@ void Driver::Save(Answer answer) {
             dialogAnswer_ = dir_.path().toStdString();
             break;
     }
-    QTest::mouseClick(Control<QPushButton>("savebtn"), Qt::LeftButton);
 }
 
 void Driver::Select(std::optional<std::pair<int, int>> rows) {
@@ -343,7 +347,12 @@ void Driver::Expect(const Model& model, const Model& before) const {
         RC_ASSERT(view.grid.rows == model.view.grid.rows);
         RC_ASSERT(view.grid.cells == model.view.grid.cells);
     }
-    RC_ASSERT(QGuiApplication::clipboard()->text().toStdString() == model.clipboard);
+    ExpectList(model);
+    if (model.clipboard == kListCopy) {
+        ExpectListCopy(model);
+    } else {
+        RC_ASSERT(QGuiApplication::clipboard()->text().toStdString() == model.clipboard);
+    }
     RC_ASSERT(Lines(shown_) == Lines(shown_, model.messages));
     for (const auto& [key, bytes] : model.files) {
         QFile file(QString::fromStdString(FileOf(key)));

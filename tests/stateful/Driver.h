@@ -17,6 +17,7 @@
 #include "support/FakeWorld.h"
 #include "support/ScriptableUnpackers.h"
 
+class QTableView;
 class TfrmComminfo;
 
 namespace stateful {
@@ -54,6 +55,20 @@ public:
     // Presses C in the grid with mods.
     void Copy(Qt::KeyboardModifiers mods);
 
+    // The record list: Ctrl+L in the log window, Esc in the list; rows
+    // first to last selected, the last current (first -1: nothing
+    // selected); a key in the table; a filter entered and run to its end.
+    void OpenList();
+    void CloseList();
+    void SelectListRows(int first, int last);
+    void ListKey(Qt::Key key, Qt::KeyboardModifiers mods);
+    void FilterList(const std::string& text);
+    // What the next save dialog answers.
+    void AnswerDialog(Answer answer);
+    // Runs what the list left for the event loop (it follows new records
+    // from there), while it is open.
+    void Settle();
+
     enum class TearDown { Uninit, DeleteOwner };
     // realBox: the box is the product's real one, torn down from a timer in
     // its event loop; otherwise the teardown runs where the box would show.
@@ -85,6 +100,11 @@ private:
     std::string PathOf(LogFileKind kind) const;
     std::string FileOf(const std::string& key) const;
     void ExpectStore(const TfrmComminfo& form, const Model& model) const;
+    QWidget* ListWindow() const;
+    QTableView* ListTable() const;
+    void FilterToItsEnd();
+    void ExpectList(const Model& model) const;
+    void ExpectListCopy(const Model& model) const;
 
     fake::Host host_;
     fake::Script script_;

@@ -7,8 +7,6 @@ namespace stateful {
 
 namespace {
 
-const Message kSaved{"日志保存成功!", "提示", 0x40};
-const Message kSaveFailed{"日志保存出现异常，保存失败!", "警告", 0x30};
 const Message kOpenFailed{"打开日志文件出错,文件可能被锁定!", "提示", 0x40};
 const Message kRefused{"对不起,你无权查看通讯日志。", "警告", 0x30};
 Message HandlerError(const char* what) { return {what, "错误", 0x10}; }
@@ -44,6 +42,7 @@ void Model::Init(bool withSwitch, LogFileKind kind, bool withOwner) {
         // A new window; what lives outside it stays.
         Model fresh;
         fresh.clipboard = std::move(clipboard);
+        fresh.listCopied = std::move(listCopied);
         fresh.messages = std::move(messages);
         fresh.files = std::move(files);
         *this = std::move(fresh);
@@ -54,7 +53,10 @@ void Model::Init(bool withSwitch, LogFileKind kind, bool withOwner) {
     view.autoRoll = true;
 }
 
-void Model::Uninit() { bound = false; }
+void Model::Uninit() {
+    bound = false;
+    ListDrop();
+}
 
 bool Model::ShowCommForm(bool withSwitch) {
     if (!withSwitch) {
@@ -64,8 +66,12 @@ bool Model::ShowCommForm(bool withSwitch) {
     if (!bound) return false;
     if (!view.visible) {
         view.visible = true;
+        // Showing paints the window without telling the list.
+        const int32_t listCurrent = list.current;
         Repaint();
+        list.current = listCurrent;
     }
+    list.active = false;
     return true;
 }
 
@@ -79,24 +85,40 @@ void Model::SetLogNum(bool enabled, int32_t count) {
         return;
     }
     maxRecords = count;
-    if (static_cast<int32_t>(records.size()) > count) records.resize(static_cast<size_t>(count));
+    const bool trims = static_cast<int32_t>(records.size()) > count;
+    if (trims) {
+        const std::vector<int32_t> before = ListRows();
+        records.resize(static_cast<size_t>(count));
+        ListKeepCurrent(before, 0);
+    }
     if (!records.empty()) {
         curIndex = 1;
         Repaint();
     }
+    if (trims) ListTrimmed();
 }
 
 void Model::SetLogFile(LogFileKind kind) { logFile = kind; }
 
 void Model::Deliver(const Entry& packet, int32_t length) {
     if (!bound || length == 0 || !logEnabled) return;
-    if (static_cast<int32_t>(records.size()) >= maxRecords) records.erase(records.begin());
+    const std::vector<int32_t> before = ListRows();
+    const bool evict = static_cast<int32_t>(records.size()) >= maxRecords;
+    if (evict) records.erase(records.begin());
     Entry stored = packet;
     if (length < 0) stored = Entry{{}, -1, true};
     records.push_back(stored);
     const auto count = static_cast<int32_t>(records.size());
+    const bool follow = ListAppended(before, evict);
     if (!view.visible || !view.autoRoll) {
         view.counter = Counter(curIndex + 1, count, false);
+        // With the next frame a list that follows selects its last row and
+        // shows it in the log window.
+        const std::vector<int32_t> rows = ListRows();
+        if (follow && !rows.empty()) {
+            list.current = rows.back();
+            if (list.current != curIndex) ShowFromList(list.current);
+        }
         return;
     }
     curIndex = count - 1;
@@ -110,6 +132,7 @@ int32_t Model::Clamped(int32_t index) const {
 }
 
 void Model::Repaint() {
+    ListFollowsWindow();
     if (!view.visible || records.empty()) return;
     view.grid.Clear();
     ShowRecord(curIndex);
@@ -273,6 +296,7 @@ void Model::Click(Button button) {
             break;
         case Button::Clear:
             records.clear();
+            list.current = -1;
             view.grid.Clear();
             curIndex = 0;
             view.counter = "0 / 0";

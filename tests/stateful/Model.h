@@ -21,6 +21,8 @@ inline constexpr std::array<const char*, 15> kValueLabels = {
     "edterrno",  "edterrinfo", "edtarnm",   "edtarno",        "lblsystemno"};
 
 inline constexpr const char* kClipboardBefore = "clipboard before the sequence";
+// The model's clipboard while it holds rows copied from the record list.
+inline constexpr const char* kListCopy = "rows copied from the record list";
 
 struct Message {
     std::string text;  // "*": any text
@@ -28,6 +30,9 @@ struct Message {
     unsigned flags = 0;
     bool operator==(const Message&) const = default;
 };
+
+inline const Message kSaved{"日志保存成功!", "提示", 0x40};
+inline const Message kSaveFailed{"日志保存出现异常，保存失败!", "警告", 0x30};
 
 struct Grid {
     int cols = 10;
@@ -59,7 +64,49 @@ struct Entry {
     std::vector<uint8_t> bytes;
     int spec = -1;  // catalogue index, -1 for bytes no unpacker knows
     bool empty = false;
+    bool marked = false;  // in the record list, while it is open
 };
+
+// A request and its answer, by the pairing rule over the records stored now.
+struct ListPair {
+    enum Kind { None, Waiting, Answered, Answers };
+    Kind kind = None;
+    int32_t other = -1;  // store index of the other half
+};
+
+// A filter text of the record list and, for a good one, which records it shows.
+struct ListFilter {
+    const char* text;
+    bool good;
+    bool (*shows)(const class Model&, int32_t index);
+    bool pairsOrMarks = false;  // runs again over the store after a trim
+};
+const std::vector<ListFilter>& ListFilters();
+
+// The record list as far as a host sees it.
+struct ListState {
+    bool open = false;
+    int filter = 0;          // the ListFilters() entry applied
+    bool badFilter = false;  // the last Enter had a bad text: the status says what is wrong
+    int32_t current = -1;    // store index of its current row, -1 for none
+    // An answer has found its request since the list opened: until then no
+    // request shows that it waits.
+    bool everPaired = false;
+    // Its window is the active one; when it becomes so again, its table
+    // takes the focus and, without a current row, makes the first current.
+    bool active = false;
+};
+
+// A cell of the list as the model knows it: its text, or only how it
+// starts (a pair's latency is measured, not modelled).
+struct ListCell {
+    std::string text;
+    bool prefix = false;
+};
+inline constexpr int kListColumns = 11;
+
+// The header facts of a record, or nullopt when its header does not decode.
+std::optional<fake::ScriptedPacket> HeaderOf(const Entry& entry);
 
 enum class LogFileKind { None, Fresh, Directory, MissingBareName };
 enum class Answer { Cancel, Blank, File, Directory };
@@ -87,6 +134,24 @@ public:
     void MoveColumn(int from, int to);
     void Copy(bool ctrlOnly);
 
+    // The record list: Ctrl+L, Esc, a row made current, a filter entered;
+    // Ctrl+M, Ctrl+C and Ctrl+S over the shown rows first to last (rows
+    // selected; none for Ctrl+S over every shown row).
+    void OpenList();
+    void CloseList();
+    void SelectListRow(int row);
+    void ApplyListFilter(int filter);
+    void MarkListRows(int first, int last);
+    void CopyListRows(int first, int last);
+    void SaveFromList(std::optional<std::pair<int, int>> rows, Answer answer);
+
+    std::vector<ListPair> Pairs() const;
+    // The cells of the record's row: No., Dir, Function, Sender, Mark,
+    // Error, Length and Pair; Time, Δ and Summary are left empty.
+    std::vector<ListCell> ListCells(int32_t index, const std::vector<ListPair>& pairs) const;
+    // The store indexes of the list's rows, in order.
+    std::vector<int32_t> ListRows() const;
+
     bool bound = false;
     bool owned = false;  // the window's owner is a widget the host can delete
     View view;
@@ -102,6 +167,10 @@ public:
     std::vector<Message> messages;
     // Dump files (kConfiguredFile, kChosenFile) as the last save left them.
     std::map<std::string, std::vector<uint8_t>> files;
+    ListState list;
+    // The rows the last Ctrl+C in the list copied, while the clipboard
+    // holds kListCopy.
+    std::vector<std::vector<ListCell>> listCopied;
 
     static std::vector<int> Identity(int n);
     // No usable dump path: a save asks the dialog for a file.
@@ -123,6 +192,25 @@ private:
     int32_t Clamped(int32_t index) const;
     void SaveAll();
     void SaveCurrent();
+    // The list's current row follows what the log window shows.
+    void ListFollowsWindow();
+    // The log window shows the record of the list's row.
+    void ShowFromList(int32_t index);
+    // The list goes, and its marks with it.
+    void ListDrop();
+    // After a record was stored (the oldest evicted first when evict): true
+    // when the list was following (its last row current) and its rows changed
+    // at the top or the bottom, which it takes in with the next frame.
+    bool ListAppended(const std::vector<int32_t>& before, bool evict);
+    void ListNotePairs();
+    // The list's current row, when its record left the rows (before, in
+    // store indexes shifted down by shift), moves to the next row that
+    // stayed, else to the one before, as the view moves it.
+    void ListKeepCurrent(const std::vector<int32_t>& before, int32_t shift);
+    bool ListShows(int32_t index) const;
+    // A filter that reads pairs or marks runs again after a trim: its rows
+    // come anew, none of them current.
+    void ListTrimmed();
 
     // The packet of the record last shown with an other body, kept until
     // the display is blanked.

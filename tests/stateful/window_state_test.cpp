@@ -38,11 +38,29 @@ auto Commands() {
         AutoRollCmd, AutoRollCmd, SaveCmd, SelectCmd, MoveColumnCmd, CopyCmd, CopyCmd, Extra...>();
 }
 
+// The same with the record list opened, used and closed among them.
+auto WithList() {
+    return rc::state::gen::execOneOfWithArgs<
+        InitCmd, UninitCmd, DeleteOwnerCmd, ShowCmd, HideCmd, SetLogNumCmd, SetLogNumCmd, DeliverCmd,
+        DeliverCmd, DeliverCmd, DeliverCmd, DeliverCmd, ClickCmd, ClickCmd, JumpCmd, AutoRollCmd, SaveCmd,
+        CopyCmd, OpenListCmd, OpenListCmd, OpenListCmd, CloseListCmd, SelectListCmd, SelectListCmd,
+        ListFilterCmd, ListFilterCmd, ListRowsCmd, ListRowsCmd, ListRowsCmd>();
+}
+
 RC_GTEST_PROP(WindowState, EverySequenceAgreesWithTheModel, ()) {
     Model model;
     Driver driver;
     Start(model, driver);
     rc::state::check(model, driver, Commands());
+}
+
+// Both windows agree with the model, the list's rows with the store and
+// the pairing rule, whatever the host and the user do to either.
+RC_GTEST_PROP(WindowState, TheRecordListAgreesToo, ()) {
+    Model model;
+    Driver driver;
+    Start(model, driver);
+    rc::state::check(model, driver, WithList());
 }
 
 // The same, with the host also tearing the window down under a box or the
