@@ -143,7 +143,7 @@ public:
     void ApplyListFilter(int filter);
     void MarkListRows(int first, int last);
     void CopyListRows(int first, int last);
-    void SaveFromList(std::optional<std::pair<int, int>> rows, Answer answer);
+    void SaveFromList(std::optional<std::pair<int, int>> span, Answer answer);
 
     std::vector<ListPair> Pairs() const;
     // The cells of the record's row: No., Dir, Function, Sender, Mark,
