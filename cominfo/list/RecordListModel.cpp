@@ -77,10 +77,16 @@ QString RecordListModel::Text(int row, int column) const {
     switch (column) {
         case No:
             return QString::number(index + 1);
-        case Time:
-            return QString::fromStdString(recordlist::TimeText(engine_.TimeAt(index)));
-        case Delta:
-            return index == 0 ? QString() : Milliseconds(engine_.TimeAt(index) - engine_.TimeAt(index - 1));
+        // An empty entry (its copy could not be had) has no time.
+        case Time: {
+            const int64_t at = engine_.TimeAt(index);
+            return at == 0 ? QString() : QString::fromStdString(recordlist::TimeText(at));
+        }
+        case Delta: {
+            const int64_t at = engine_.TimeAt(index);
+            const int64_t before = index == 0 ? 0 : engine_.TimeAt(index - 1);
+            return at == 0 || before == 0 ? QString() : Milliseconds(at - before);
+        }
         case Length:
             return QString::number(engine_.Facts(index).length);
         case Pair:

@@ -307,6 +307,24 @@ TEST_F(RecordListTest, CellsShowTheHeaderThePairAndTheSummary) {
         << Cell(1, 2);
 }
 
+// An entry whose copy could not be had has no time, and no gap to or from it.
+TEST_F(RecordListTest, AnEmptyEntryHasNoTimeAndNoDelta) {
+    CaptureSized(1);
+    form->SetRecordAllocator([](size_t) -> void* { return nullptr; });
+    CaptureSized(1);
+    form->SetRecordAllocator(nullptr);
+    CaptureSized(2);
+    Open();
+    ASSERT_EQ(Model().rowCount(), 4);
+    ASSERT_TRUE(form->Records().IsEmptyEntry(1));
+    EXPECT_FALSE(Cell(0, 1).empty());
+    EXPECT_EQ(Cell(1, 1), "");
+    EXPECT_EQ(Cell(1, 2), "");
+    EXPECT_EQ(Cell(2, 2), "") << "no gap from an entry without a time";
+    EXPECT_FALSE(Cell(3, 2).empty());
+    EXPECT_EQ(Cell(1, 0), "2") << "it keeps its place";
+}
+
 TEST_F(RecordListTest, CtrlMMarksTheSelectedRowsAndF2GoesFromMarkToMark) {
     CaptureSized(6);
     Open();
