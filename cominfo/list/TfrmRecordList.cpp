@@ -131,7 +131,6 @@ void TfrmRecordList::BuildLayout() {
     model_ = new RecordListModel(*engine_, CellTexts(), this);
     recordList = new RecordTable(this);
     recordList->setObjectName("recordList");
-    recordList->setModel(model_);
     recordList->setSelectionBehavior(QAbstractItemView::SelectRows);
     recordList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     recordList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -144,6 +143,8 @@ void TfrmRecordList::BuildLayout() {
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(kRowHeight);
     rows->setDefaultSectionSize(kRowHeight);
+    // The model comes after: a new default size is told to every row there is.
+    recordList->setModel(model_);
     QHeaderView* columns = recordList->horizontalHeader();
     columns->setHighlightSections(false);
     columns->setStretchLastSection(true);
