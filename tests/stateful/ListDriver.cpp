@@ -128,8 +128,10 @@ void Driver::ExpectList(const Model& model) const {
             shown.push_back(rows->data(rows->index(r, c)).toString().toStdString());
         const int32_t index = expected[static_cast<size_t>(r)];
         ExpectCells(shown, model.ListCells(index, pairs));
-        // Every record has its time of capture; no masked value shows.
-        RC_ASSERT(shown[1].size() == 12u);
+        // Every record has its time of capture, an empty entry none; no
+        // masked value shows.
+        const bool empty = model.records[static_cast<size_t>(index)].empty;
+        RC_ASSERT(shown[1].size() == (empty ? 0u : 12u));
         RC_ASSERT(shown[10].find("secret") == std::string::npos);
         if (!HeaderOf(model.records[static_cast<size_t>(index)])) RC_ASSERT(shown[10] == "未解码");
     }
