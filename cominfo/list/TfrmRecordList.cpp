@@ -59,7 +59,7 @@ const QColor kOrange(255, 128, 0);
 }  // namespace
 
 TfrmRecordList::TfrmRecordList(recordlist::RecordSource& source)
-    : QWidget(source.Window(), Qt::Window),
+    : platform::FormWindow(source.Window()),
       source_(&source),
       engine_(std::make_unique<recordlist::RecordList>(source)) {
     setObjectName("frmRecordList");
@@ -221,7 +221,7 @@ bool TfrmRecordList::event(QEvent* e) {
             return true;
         }
     }
-    return QWidget::event(e);
+    return FormWindow::event(e);
 }
 
 TfrmRecordList::Action TfrmRecordList::ActionOf(const QKeyEvent& event) {
@@ -278,7 +278,7 @@ bool TfrmRecordList::Run(Action action) {
 // which copies its own text, to the window.
 void TfrmRecordList::keyPressEvent(QKeyEvent* event) {
     if (Run(ActionOf(*event))) return;
-    QWidget::keyPressEvent(event);
+    FormWindow::keyPressEvent(event);
 }
 
 void TfrmRecordList::PlaceBesideOwner() {

@@ -14,6 +14,7 @@
 
 #include "cominfo/list/RecordList.h"
 #include "cominfo/list/RecordListModel.h"
+#include "platform/FormWindow.h"
 
 class QKeyEvent;
 class QLabel;
@@ -24,7 +25,7 @@ namespace platform {
 class FramePacer;
 }
 
-class TfrmRecordList final : public QWidget, private recordlist::RowsObserver {
+class TfrmRecordList final : public platform::FormWindow, private recordlist::RowsObserver {
 public:
     // source is the log window, which is also the owner.
     explicit TfrmRecordList(recordlist::RecordSource& source);

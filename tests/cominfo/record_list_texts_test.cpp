@@ -1,7 +1,9 @@
 // The record list's texts and hands: every column title and sample cell fits
 // in each shipped language (a second run does this at scale 2), Tab runs
 // from the filter to the table, every control that takes input has an
-// accessible name and description, and the focus frame follows the focus.
+// accessible name and description, the window is read as a window, and the
+// focus frame follows the focus.
+#include <QAccessible>
 #include <QFocusFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -103,6 +105,10 @@ TEST_F(RecordListHandsTest, TabRunsFromTheFilterToTheTableAndEveryControlIsNamed
         EXPECT_FALSE(control->accessibleDescription().isEmpty()) << control->objectName().toStdString();
     }
     EXPECT_EQ(filter.accessibleDescription(), filter.placeholderText()) << "from the text shown";
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window) << "read as a window, not as a bare client area";
+    EXPECT_EQ(window->text(QAccessible::Name), list->windowTitle());
     auto* frame = list->findChild<QFocusFrame*>();
     ASSERT_NE(frame, nullptr) << "the list shows the focus as the log window does";
     table.setFocus();
