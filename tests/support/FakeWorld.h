@@ -5,6 +5,7 @@
 // and keep it alive longer than they are.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,8 @@ public:
     // a cancel; and how often it was shown.
     std::optional<std::string> saveAnswer;
     int saveDialogsShown = 0;
+    // Run while the save dialog is shown, as the host's traffic would be.
+    std::function<void()> whileSaveDialogShown;
     bool realBoxes = false;
     bool realSaveDialog = false;
 
@@ -52,6 +55,7 @@ private:
         explicit Dialog(World& world) : world_(world) {}
         std::optional<std::string> Execute() override {
             ++world_.saveDialogsShown;
+            if (world_.whileSaveDialogShown) world_.whileSaveDialogShown();
             return world_.saveAnswer;
         }
 

@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <string>
 #include <vector>
 
 #include "../FormFixture.h"
 #include "cominfo/list/RecordList.h"
+#include "logformat/DumpFormat.h"
 
 namespace {
 
@@ -363,6 +365,62 @@ TEST_F(RecordListTest, RunnerWorksInSlicesAndCancels) {
     EXPECT_EQ(list->RowCount(), 201);
     EXPECT_EQ(list->FilterText(), "");
     EXPECT_EQ(events.Take(), (std::vector<std::string>{"reset", "cancelled"}));
+}
+
+// The function number of each packet a dump holds, in order.
+std::vector<int32_t> SavedFunctions(const std::string& path, fake::Script& script) {
+    std::vector<int32_t> functions;
+    logformat::FileReader reader(path);
+    logformat::Entry entry;
+    while (reader.Next(entry)) {
+        const fake::ScriptedPacket* packet =
+            script.FindPacket(entry.bytes.data(), static_cast<int32_t>(entry.bytes.size()));
+        functions.push_back(packet ? packet->functionNo : -1);
+    }
+    return functions;
+}
+
+// The list saves records named by sequence number, looked up once the
+// dialog has closed: capture goes on while it is open, and a record
+// released meanwhile is missing and makes the save a failure.
+TEST_F(RecordListTest, SavesTheRecordsThatAreStillThereAfterTheDialog) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    form->SetMaxRecords(3);
+    for (int fn = 1; fn <= 3; ++fn) Capture(Packet(fn, false));
+    Open();
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        std::vector<int32_t> saved;
+        const char* told;
+    };
+    const std::vector<Case> cases = {
+        {"nothing happens", nullptr, {1, 2, 3}, "日志保存成功!"},
+        {"the oldest is evicted",
+         [this] { Capture(Packet(4, false)); },
+         {2, 3},
+         "日志保存出现异常，保存失败!"},
+        {"a trim gives the newest's number to another",
+         [this] {
+             form->SetMaxRecords(2);
+             form->SetMaxRecords(3);
+             Capture(Packet(5, false));
+         },
+         {2, 3},
+         "日志保存出现异常，保存失败!"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int64_t> seqs = {list->SeqAt(0), list->SeqAt(1), list->SeqAt(2)};
+        const std::string path = dir.filePath(c.name).toStdString() + ".dat";
+        world.saveAnswer = path;
+        world.whileSaveDialogShown = c.meanwhile;
+        world.messages.clear();
+        form->ListSource().SaveRecords(seqs);
+        EXPECT_EQ(SavedFunctions(path, script), c.saved) << c.name;
+        ASSERT_EQ(world.messages.size(), 1u) << c.name;
+        EXPECT_EQ(world.messages[0].text, c.told) << c.name;
+    }
 }
 
 }  // namespace
