@@ -82,7 +82,7 @@ const logformat::FilterBody* DumpRecord::Body(logformat::FilterBodyKind kind) co
     const std::optional<BodyTable>& table = main ? entry_.body : entry_.otherBody;
     if (!table) return nullptr;
     std::optional<FilterTable>& view = main ? body_ : otherBody_;
-    if (!view && !limited_) view.emplace(*table);
+    if (!view && !limitedTo_) view.emplace(*table);
     return view ? &*view : nullptr;
 }
 
@@ -92,12 +92,13 @@ void DumpRecord::LimitTo(const DecodedEntry::Row& row) {
     otherBody_.reset();
     const std::optional<BodyTable>& table = row.otherBody ? entry_.otherBody : entry_.body;
     if (table) (row.otherBody ? otherBody_ : body_).emplace(*table, row.row);
-    limited_ = true;
+    limitedTo_ = row;
 }
 
 bool DumpRecord::SearchPrintedText(const logformat::FilterTextTest& test) const {
     Decode(Depth::Bodies);
-    return AnyPrintedText(entry_, [&](std::string_view printed) { return test(printed); });
+    return AnyPrintedText(
+        entry_, [&](std::string_view printed) { return test(printed); }, limitedTo_);
 }
 
 PeekedRecord::PeekedRecord(const logformat::Entry& entry)

@@ -42,8 +42,8 @@ public:
     bool SearchPrintedText(const logformat::FilterTextTest& test) const override;
 
     // From here on the record has only that row of that body, and no other
-    // body: the row a body-field expression matched is one that matches
-    // alone. The entry must be decoded whole.
+    // body, in its fields and its printed texts: the row a body-field
+    // expression matched is one that matches alone.
     void LimitTo(const DecodedEntry::Row& row);
 
 private:
@@ -53,7 +53,7 @@ private:
     EntryDecoder& decoder_;
     mutable Depth depth_;
     mutable std::optional<FilterTable> body_, otherBody_;
-    bool limited_ = false;
+    std::optional<DecodedEntry::Row> limitedTo_;
 };
 
 // An entry before decoding: its index, its length and the function number

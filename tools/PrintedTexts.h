@@ -3,6 +3,8 @@
 // the mask. --grep and the filter language's bare texts search these.
 #pragma once
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,9 +13,11 @@
 
 namespace dumptool {
 
-// True at the first printed text for which holds(text) is true.
+// True at the first printed text for which holds(text) is true. With only,
+// the bodies' texts are those of that one row.
 template <class Holds>
-bool AnyPrintedText(const DecodedEntry& entry, Holds&& holds) {
+bool AnyPrintedText(const DecodedEntry& entry, Holds&& holds,
+                    std::optional<DecodedEntry::Row> only = std::nullopt) {
     std::string printed, scratch;
     const auto test = [&](std::string_view value) {
         printed.clear();
@@ -23,11 +27,13 @@ bool AnyPrintedText(const DecodedEntry& entry, Holds&& holds) {
     if (entry.header)
         for (const HeaderItem& item : HeaderItems(*entry.header))
             if (test(item.text)) return true;
-    for (const std::optional<BodyTable>* table : {&entry.body, &entry.otherBody}) {
-        if (!*table) continue;
-        for (size_t r = 0; r < (*table)->RowCount(); ++r)
-            for (size_t c = 0; c < (*table)->FieldCount(); ++c)
-                if (test((*table)->Cell(r, c, scratch))) return true;
+    for (const bool other : {false, true}) {
+        const std::optional<BodyTable>& table = other ? entry.otherBody : entry.body;
+        if (!table || (only && only->otherBody != other)) continue;
+        const size_t end = only ? std::min(only->row + 1, table->RowCount()) : table->RowCount();
+        for (size_t r = only ? only->row : 0; r < end; ++r)
+            for (size_t c = 0; c < table->FieldCount(); ++c)
+                if (test(table->Cell(r, c, scratch))) return true;
     }
     return false;
 }

@@ -101,25 +101,31 @@ TEST_F(DumpFilterTest, ExpressionsAndWithEachOtherAndWithTheOptions) {
 }
 
 // The list's summary shows the first row that meets a body-field
-// expression alone; none when only rows together meet it.
+// expression alone, its printed texts searched in that row only; none when
+// only rows together meet it.
 TEST_F(DumpFilterTest, TheListShowsTheRowAnExpressionMatched) {
     const struct {
-        const char* expression;
+        Args args;
         const char* summary;  // of entry 3, the query
     } cases[] = {
-        {"any.fund_account == \"10003\"", "  row 2: fund_account=10003 client_name=ab"},
-        {"fn == 331101 and body.note contains \"o\"", "  row 1: fund_account=10001"},
-        {"body.fund_account == \"10001\" and body.client_name == \"ab\"", "  fund_account=10001"},
-        {"fn == 331101", "  fund_account=10001"},
+        {{"-Y", "any.fund_account == \"10003\""}, "  row 2: fund_account=10003 client_name=ab"},
+        {{"-Y", "fn == 331101 and body.note contains \"o\""}, "  row 1: fund_account=10001"},
+        {{"-Y", "body.fund_account == \"10001\" and body.client_name == \"ab\""}, "  fund_account=10001"},
+        {{"-Y", "fn == 331101"}, "  fund_account=10001"},
+        {{"-Y", "body.fund_account contains \"1000\" and \"ab\""}, "  row 2: fund_account=10003"},
     };
     for (const auto& c : cases) {
+        Args args = {"--format", "list", "--entries", "3"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(path);
         std::ostringstream out, err;
-        ASSERT_EQ(dumptool::Run({"--format", "list", "--entries", "3", "-Y", c.expression, path}, out, err),
-                  0)
-            << err.str();
-        // The rows column, 2, then the summary.
-        EXPECT_NE(out.str().find(std::string("      2") + c.summary), std::string::npos)
-            << c.expression << out.str();
+        ASSERT_EQ(dumptool::Run(args, out, err), 0) << err.str();
+        // Entry 3's line: the rows column, 2, then the summary.
+        const std::string text = out.str();
+        const size_t at = text.find("\n       3 ");
+        ASSERT_NE(at, std::string::npos) << c.args.back() << text;
+        const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find(std::string("      2") + c.summary), std::string::npos) << c.args.back() << line;
     }
 }
 
