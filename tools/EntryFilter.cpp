@@ -82,15 +82,20 @@ Depth EntryFilter::Needs() const {
 bool EntryFilter::Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth) const {
     if (functions_ && !(entry.header && MatchesFunction(entry.header->FunctionNo))) return false;
     if (spec_.errors && entry.decoded && entry.header && entry.header->ErrorNo == 0) return false;
-    if (!PassesFields(entry) || !PassesGrep(entry)) return false;
-    if (spec_.expressions.empty()) return true;
-    DumpRecord record(entry, decoder, depth);
-    const auto matches = [&] {
-        return std::all_of(spec_.expressions.begin(), spec_.expressions.end(),
-                           [&](const logformat::Filter& f) { return f.Matches(record, options_); });
-    };
-    if (!matches()) return false;
-    if (findRows_ && !entry.matchedRow) entry.matchedRow = RowAlone(entry, record, matches);
+    // A packet that fails matched no row, whatever its field tests found:
+    // with --invert the list shows it as it shows any other.
+    std::optional<DecodedEntry::Row> fieldRow;
+    if (!PassesFields(entry, fieldRow) || !PassesGrep(entry)) return false;
+    if (!spec_.expressions.empty()) {
+        DumpRecord record(entry, decoder, depth);
+        const auto matches = [&] {
+            return std::all_of(spec_.expressions.begin(), spec_.expressions.end(),
+                               [&](const logformat::Filter& f) { return f.Matches(record, options_); });
+        };
+        if (!matches()) return false;
+        if (findRows_ && !fieldRow) fieldRow = RowAlone(entry, record, matches);
+    }
+    entry.matchedRow = fieldRow;
     return true;
 }
 
@@ -113,7 +118,7 @@ std::optional<DecodedEntry::Row> EntryFilter::RowAlone(const DecodedEntry& entry
 }
 
 // The row the first test found is the one the list shows.
-bool EntryFilter::PassesFields(DecodedEntry& entry) const {
+bool EntryFilter::PassesFields(const DecodedEntry& entry, std::optional<DecodedEntry::Row>& found) const {
     for (const FieldTest& test : spec_.fields) {
         std::optional<DecodedEntry::Row> row;
         if (const auto r = RowWithValue(entry.body, test))
@@ -121,7 +126,7 @@ bool EntryFilter::PassesFields(DecodedEntry& entry) const {
         else if (const auto o = RowWithValue(entry.otherBody, test))
             row = DecodedEntry::Row{true, *o};
         if (!row) return false;
-        if (!entry.matchedRow) entry.matchedRow = row;
+        if (!found) found = row;
     }
     return true;
 }

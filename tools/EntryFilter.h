@@ -37,7 +37,7 @@ public:
 
 private:
     bool MatchesFunction(int32_t function) const;
-    bool PassesFields(DecodedEntry& entry) const;
+    bool PassesFields(const DecodedEntry& entry, std::optional<DecodedEntry::Row>& found) const;
     bool PassesGrep(const DecodedEntry& entry) const;
     FilterSpec spec_;
     std::optional<logformat::FunctionPatterns> functions_;

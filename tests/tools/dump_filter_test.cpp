@@ -102,7 +102,7 @@ TEST_F(DumpFilterTest, ExpressionsAndWithEachOtherAndWithTheOptions) {
 
 // The list's summary shows the first row that meets a body-field
 // expression alone, its printed texts searched in that row only; none when
-// only rows together meet it.
+// only rows together meet it, or when the packet is shown for failing.
 TEST_F(DumpFilterTest, TheListShowsTheRowAnExpressionMatched) {
     const struct {
         Args args;
@@ -113,6 +113,7 @@ TEST_F(DumpFilterTest, TheListShowsTheRowAnExpressionMatched) {
         {{"-Y", "body.fund_account == \"10001\" and body.client_name == \"ab\""}, "  fund_account=10001"},
         {{"-Y", "fn == 331101"}, "  fund_account=10001"},
         {{"-Y", "body.fund_account contains \"1000\" and \"ab\""}, "  row 2: fund_account=10003"},
+        {{"-v", "--field", "fund_account=10003", "-Y", "body.note == \"zz\""}, "  fund_account=10001"},
     };
     for (const auto& c : cases) {
         Args args = {"--format", "list", "--entries", "3"};
@@ -120,7 +121,8 @@ TEST_F(DumpFilterTest, TheListShowsTheRowAnExpressionMatched) {
         args.push_back(path);
         std::ostringstream out, err;
         ASSERT_EQ(dumptool::Run(args, out, err), 0) << err.str();
-        // Entry 3's line: the rows column, 2, then the summary.
+        // Entry 3's line (-v shows the others too): the rows column, 2, then
+        // the summary.
         const std::string text = out.str();
         const size_t at = text.find("\n       3 ");
         ASSERT_NE(at, std::string::npos) << c.args.back() << text;
