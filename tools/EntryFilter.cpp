@@ -12,12 +12,6 @@ namespace dumptool {
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // Some row of table has value in a field named name; a masked field never
 // has, so that a filter cannot be used to guess a password.
 // The first such row.
@@ -26,7 +20,7 @@ std::optional<size_t> RowWithValue(const std::optional<BodyTable>& table, const 
     std::optional<size_t> found;
     std::string scratch;
     for (size_t c = 0; c < table->FieldCount(); ++c) {
-        if (table->Masked(c) || !SameName(table->FieldName(c), test.name)) continue;
+        if (table->Masked(c) || !logformat::EqualsIgnoreCase(table->FieldName(c), test.name)) continue;
         for (size_t r = 0; r < table->RowCount() && (!found || r < *found); ++r)
             if (table->Cell(r, c, scratch) == test.value) found = r;
     }
