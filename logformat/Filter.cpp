@@ -7,7 +7,8 @@ namespace logformat {
 
 std::string FilterError::Text() const { return JoinText({message, " at column ", std::to_string(column)}); }
 
-std::string FilterError::CaretLines(std::string_view expression) const {
+std::string FilterError::CaretLines(std::string_view expression,
+                                    size_t (*width)(std::string_view character)) const {
     std::string line;
     std::string caret;
     size_t characters = 0;
@@ -18,11 +19,13 @@ std::string FilterError::CaretLines(std::string_view expression) const {
         i += length;
         // Tabs stay tabs in both lines, so the caret lines up on a terminal.
         const bool tab = character == "\t";
-        if (tab || !FilterCharacterIsControl(character, wellFormed))
-            line += character;
+        const bool shown = tab || !FilterCharacterIsControl(character, wellFormed);
+        line += shown ? character : std::string_view(" ");
+        if (++characters >= column) continue;
+        if (tab)
+            caret += '\t';
         else
-            line += ' ';
-        if (++characters < column) caret += tab ? '\t' : ' ';
+            caret.append(shown && width ? width(character) : 1, ' ');
     }
     return JoinText({line, "\n", caret, "^\n"});
 }

@@ -23,8 +23,11 @@ struct FilterError {
     // "expected a value after '==' at column 12"
     std::string Text() const;
     // The expression (control characters shown as blanks) on one line and
-    // a "^" under the column on the next, both ending in a newline.
-    std::string CaretLines(std::string_view expression) const;
+    // a "^" under the column on the next, both ending in a newline. width
+    // gives the terminal columns of one printable character (two for a
+    // wide one, none for a combining mark); without it each takes one.
+    std::string CaretLines(std::string_view expression,
+                           size_t (*width)(std::string_view character) = nullptr) const;
 };
 
 // What evaluating a filter may ask a record for, so a reader can decode

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 
+#include "tools/TextEscapes.h"
+
 namespace dumptool {
 
 namespace {
@@ -186,7 +188,8 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
         logformat::FilterParse parse = logformat::ParseFilter(text);
         if (!parse.filter) {
             parsed.error = "bad filter: " + parse.error.Text();
-            parsed.errorDetail = parse.error.CaretLines(text);
+            // Under the character on a terminal, wide ones taking two columns.
+            parsed.errorDetail = parse.error.CaretLines(text, DisplayWidth);
             return parsed;
         }
         filter.expressions.push_back(std::move(*parse.filter));

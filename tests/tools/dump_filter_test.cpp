@@ -141,6 +141,26 @@ TEST_F(DumpFilterTest, ABadExpressionShowsWhereAndExitsTwo) {
               "      ^\n");
 }
 
+// The caret stands under the column on a terminal: a wide character takes
+// two blanks, a combining mark none, though each counts as one column.
+TEST_F(DumpFilterTest, TheCaretStandsUnderTheFaultAfterWideCharacters) {
+    const struct {
+        const char* expression;
+        const char* lines;
+    } cases[] = {
+        {"\"\xe5\xbc\xa0\xe4\xb8\x89\" and fn ==",
+         "at column 15\n\"\xe5\xbc\xa0\xe4\xb8\x89\" and fn ==\n                ^\n"},
+        {"\"e\xcc\x81\" =", "at column 6\n\"e\xcc\x81\" =\n    ^\n"},
+        {"\"\xc3\xa9\" =", "at column 5\n\"\xc3\xa9\" =\n    ^\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(dumptool::Run({"-Y", c.expression, path}, out, err), 2);
+        const std::string text = err.str();
+        EXPECT_EQ(text.substr(text.find(" at column ") + 1), c.lines) << c.expression;
+    }
+}
+
 // The decoding an expression causes: a header test reads no body, a body
 // test both, and the entry the output gets is the deeper one.
 TEST(DumpRecordTest, DecodesOnlyWhatTheExpressionReads) {
