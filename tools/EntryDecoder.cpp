@@ -102,6 +102,13 @@ DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry, Depth depth) {
         out.otherBody = DecodeBody(other->data, other->length, "other body", out);
         out.decoded = out.decoded && out.otherBody.has_value();
     }
+    // The data of a section that is not the other body is read by no one,
+    // so where its passwords lie is not known: all of it is hidden.
+    if (reportMasked_)
+        for (const codec::SectionView& section : packet->sections)
+            if (&section != other && section.length > 0)
+                out.maskedBytes.push_back({static_cast<size_t>(section.data - entry.bytes.data()),
+                                           static_cast<size_t>(section.length)});
     // The hex writers walk them rising, whatever order the sections have.
     std::sort(out.maskedBytes.begin(), out.maskedBytes.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });

@@ -129,4 +129,38 @@ TEST_F(DumpSecretsTest, HexMasksEachByteOfAMaskedValue) {
     EXPECT_NE(json.find(std::string(2 * secrets[0].size(), '*')), std::string::npos) << json;
 }
 
+// A section that is not the other body is decoded by no one, so its bytes
+// are hidden whole: a second (54, 82) and one of another tag, both holding
+// the login body.
+TEST_F(DumpSecretsTest, HexHidesSectionsThatNoOneDecodes) {
+    codec::Packet p;
+    p.header.functionNo = 200;
+    p.body = codec::EncodeBody(samples::QueryTable(), codec::BodyFormat::Biz1);
+    codec::BizTable login = samples::LoginTable();
+    const std::string secret = login.rows[0][1];
+    const codec::Bytes body = codec::EncodeBody(login, codec::BodyFormat::Biz1);
+    codec::Packet hidden = p;
+    hidden.extraSections = {{7, 7, body}};
+    codec::Bytes twice = codec::EncodePacket(p);
+    // The encoder refuses a second (54, 82): an empty one first, then one
+    // with data, which a reader takes as the other body, then another.
+    for (const codec::Bytes& data : {codec::Bytes{}, body, body}) {
+        const uint8_t tag[8] = {
+            0, 54, 0, 82, 0, 0, static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
+        twice.insert(twice.end(), tag, tag + 8);
+        twice.insert(twice.end(), data.begin(), data.end());
+    }
+    const size_t total = twice.size();
+    for (size_t i = 0; i < 4; ++i) twice[8 + i] = static_cast<uint8_t>(total >> (24 - 8 * i));
+    twice[45] = 3;  // the section count
+    path = samples::WriteFile(dir, "sections.dat", samples::Dump({codec::EncodePacket(hidden), twice}));
+    secrets = {secret};
+    for (const char* format : {"text", "csv", "csv-header", "json"}) {
+        const std::string out = Run({"--format", format, "--hex"});
+        EXPECT_EQ(out.find("not decoded"), std::string::npos) << out;
+        EXPECT_EQ(Leak(out), "") << format;
+        EXPECT_NE(Leak(Run({"--format", format, "--hex", "--show-secrets"})), "") << format;
+    }
+}
+
 }  // namespace
