@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -139,6 +140,57 @@ TEST_F(RecordListTest, DeletingTheOwnerOfTheLogWindowWithTheListOpenFreesBoth) {
     owner.reset();
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(list.isNull());
+}
+
+// A world whose save dialog runs onAsk while it is open, as a host tearing
+// the windows down under a modal dialog would.
+class TearingWorld final : public platform::OutsideWorld {
+public:
+    void ShowMessage(QWidget*, const std::string& text, const std::string&, unsigned) override {
+        messages.push_back(text);
+    }
+    std::unique_ptr<platform::SaveDialog> MakeSaveDialog(QWidget*, const std::string&,
+                                                         const std::string&) override {
+        return std::make_unique<Dialog>(*this);
+    }
+    std::vector<std::string> CommandLineArguments() override { return {"/usr/bin/host", "-NetTap"}; }
+
+    std::function<void()> onAsk;
+    std::vector<std::string> messages;
+
+private:
+    class Dialog final : public platform::SaveDialog {
+    public:
+        explicit Dialog(TearingWorld& world) : world_(world) {}
+        std::optional<std::string> Execute() override {
+            if (world_.onAsk) world_.onAsk();
+            return std::string("/nonexistent/never-written.dat");
+        }
+
+    private:
+        TearingWorld& world_;
+    };
+};
+
+TEST_F(RecordListTest, TheLogWindowFreedUnderTheListsSaveDialogLeavesNothingBehind) {
+    TearingWorld tearing;
+    auto* log = new TfrmComminfo(nullptr, tearing);
+    log->BindObjectPool(&host.pool, &host.translator);
+    log->SetLogEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> bytes = Packet(i);
+        log->AddPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
+    }
+    log->show();
+    QTest::keyClick(log, Qt::Key_L, Qt::ControlModifier);
+    QPointer<QWidget> list(log->findChild<QWidget*>("frmRecordList"));
+    ASSERT_FALSE(list.isNull());
+    QPointer<QWidget> alive(log);
+    tearing.onAsk = [&] { delete alive.data(); };  // as Uninit would
+    QTest::keyClick(&support::Control<QTableView>(*list, "recordList"), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(list.isNull());
+    EXPECT_TRUE(tearing.messages.empty()) << "nothing is saved or told for windows that are gone";
 }
 
 TEST_F(RecordListTest, RowsShowTheStoreNumberedFromOneWithTheirLengths) {
