@@ -368,8 +368,13 @@ void RecordList::Trimmed() {
     const int32_t count = source_.Count();
     if (impl.pairAgain || impl.Count() > count) {
         impl.pairAgain = false;
+        // The kept records keep their marks through the pairing made anew.
+        std::vector<int64_t> marked;
+        for (int64_t seq = source_.FirstSeq(); seq < source_.FirstSeq() + count; ++seq)
+            if (impl.pairing.Marked(seq)) marked.push_back(seq);
         impl.pairing.Reset(source_.FirstSeq());
         impl.decoder.PairAll(impl.pairing);
+        for (int64_t seq : marked) impl.pairing.SetMarked(seq, true);
     }
     if (impl.NeedsListFacts()) {
         // Requests whose answers went wait again: a filter on them starts over.
