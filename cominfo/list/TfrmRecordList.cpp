@@ -394,8 +394,13 @@ void TfrmRecordList::SelectRow(int row, bool scroll) {
         bar->setValue(at);
 }
 
+// An empty store leaves the user no row to choose: the list follows the first
+// records to come. A filter that shows nothing yet does not follow, so that
+// its run does not move the log window from record to record.
 bool TfrmRecordList::Following() const {
-    return !scrolledAway_ && LastRow() >= 0 && recordList->currentIndex().row() == LastRow();
+    if (scrolledAway_) return false;
+    if (LastRow() < 0) return engine_->FilterText().empty();
+    return recordList->currentIndex().row() == LastRow();
 }
 
 // A row the user chooses is shown in the log window, and brings the view

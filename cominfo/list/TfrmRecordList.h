@@ -44,7 +44,8 @@ public:
     // next frame.
     void ApplyStoreChanges();
     // True while the list moves with each new record: its last row is
-    // selected and the user has not scrolled away from it.
+    // selected, or it has no rows and no filter, and the user has not
+    // scrolled away from it.
     bool Following() const;
 
 protected:

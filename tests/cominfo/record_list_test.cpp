@@ -308,6 +308,23 @@ TEST_F(RecordListTest, FollowsTheNewestRecordUntilTheUserMovesAwayAndAgainFromEn
     EXPECT_EQ(CurrentRow(), 6) << "End resumes following";
 }
 
+// Opened before the traffic starts, with auto-roll off: no row is there to
+// be left, so the first records are followed as any others.
+TEST_F(RecordListTest, AnEmptyListFollowsTheRecordsToCome) {
+    AutoRoll().setChecked(false);
+    Show();
+    Open();
+    CaptureSized(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentRow(), 2);
+    EXPECT_EQ(form->CurIndex(), 2) << "and shown in the log window";
+    Click("clearbtn");
+    CaptureSized(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentRow(), 1) << "emptied by Clear, it follows again";
+    EXPECT_EQ(form->CurIndex(), 1);
+}
+
 // Auto-roll is the log window's own navigation: the list's selection goes
 // with it, but a list the user has scrolled up does not scroll back.
 TEST_F(RecordListTest, AutoRollMovesTheSelectionButNotAListScrolledUp) {

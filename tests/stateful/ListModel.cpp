@@ -177,7 +177,7 @@ void Model::ListKeepCurrent(const std::vector<int32_t>& before, int32_t shift) {
 
 bool Model::ListAppended(const std::vector<int32_t>& before, bool evict) {
     if (!list.open) return false;
-    const bool following = list.current >= 0 && !before.empty() && list.current == before.back();
+    const bool following = before.empty() ? list.filter == 0 : list.current == before.back();
     ListKeepCurrent(before, evict ? 1 : 0);
     ListNotePairs();
     const auto newest = static_cast<int32_t>(records.size()) - 1;
