@@ -192,6 +192,7 @@ void TfrmRecordList::Caption() {
         ToQ(Tr("ListKeys", "Ctrl+M 标记, F2 下一个标记, Shift+F2 上一个标记, Ctrl+C 复制, Ctrl+S 保存")));
     model_->SetTexts(CellTexts());
     SizeColumns();
+    FilterErrorText();
 }
 
 // Each column as wide as its title or its sample cell needs, in the
@@ -369,15 +370,20 @@ void TfrmRecordList::GoToMark(bool forward) {
 
 void TfrmRecordList::ApplyFilter() {
     if (!source_) return;
-    const recordlist::FilterOutcome outcome = engine_->ApplyFilter(platform::FromQ(recordFilter->text()));
-    filterError_.clear();
-    if (!outcome.ok) {
-        filterError_ = ToQ(Tr("ListFilterError", "第%1列: %2"))
-                           .arg(outcome.column)
-                           .arg(QString::fromStdString(outcome.message));
-    }
+    filterOutcome_ = engine_->ApplyFilter(platform::FromQ(recordFilter->text()));
+    FilterErrorText();
     recordFilterProgress->setVisible(engine_->FilterRunning());
     UpdateStatus();
+}
+
+// In the translator's language, when the filter is applied and when the
+// language changes.
+void TfrmRecordList::FilterErrorText() {
+    filterError_.clear();
+    if (filterOutcome_.ok) return;
+    filterError_ = ToQ(Tr("ListFilterError", "第%1列: %2"))
+                       .arg(filterOutcome_.column)
+                       .arg(QString::fromStdString(filterOutcome_.message));
 }
 
 void TfrmRecordList::SelectRow(int row, bool scroll) {

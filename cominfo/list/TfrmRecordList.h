@@ -64,6 +64,7 @@ private:
     void BuildLayout();
     void Caption();
     void SizeColumns();
+    void FilterErrorText();
 
     std::vector<int32_t> SelectedIndexes();
     int StoreRowCount() const;
@@ -91,7 +92,8 @@ private:
     QLabel* recordFilterStatus = nullptr;
     QProgressBar* recordFilterProgress = nullptr;
     RecordTable* recordList = nullptr;
-    QString filterError_;  // the last bad filter's message, until the next Enter
+    recordlist::FilterOutcome filterOutcome_;  // of the last Enter
+    QString filterError_;                      // the last bad filter's message, until the next Enter
     bool scrolledAway_ = false;
     // The log window showed another record while rows were pending.
     bool shownPending_ = false;

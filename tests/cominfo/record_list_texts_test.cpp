@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QFocusFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -74,6 +75,26 @@ TEST_P(RecordListTextsTest, TitlesAndCellsFitTheirColumns) {
     QApplication::sendEvent(&list, &message);
     EXPECT_EQ(Overflows(table), std::vector<std::string>{});
     EXPECT_LE(list.frameGeometry().width(), list.screen()->availableGeometry().width());
+}
+
+// A bad filter's message stands until the next Enter, and is told in the
+// language of the moment.
+TEST_F(RecordListTextsTest, ABadFiltersMessageFollowsTheLanguage) {
+    host::Translator translator(LanguageDir().string());
+    std::string error;
+    ASSERT_TRUE(translator.Load("en", error)) << error;
+    form->ReleaseUnpackers();
+    form->BindObjectPool(&host.pool, &translator);
+    QWidget& list = Open();
+    auto& filter = support::Control<QLineEdit>(list, "recordFilter");
+    auto& status = support::Control<QLabel>(list, "recordFilterStatus");
+    filter.setText("fn == ");
+    QTest::keyClick(&filter, Qt::Key_Return);
+    EXPECT_EQ(status.text().toStdString(), "column 7: expected a value after '=='");
+    ASSERT_TRUE(translator.Load("zh", error)) << error;
+    platform::WindowMessage message(platform::WindowMessage::kLanguageChanged);
+    QApplication::sendEvent(&list, &message);
+    EXPECT_EQ(status.text().toStdString(), "第7列: expected a value after '=='");
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, RecordListTextsTest, ::testing::Values("en", "zh"),
