@@ -97,7 +97,10 @@ void PairingVsUnpack(benchmark::State& state) {
         [] {
             std::unique_ptr<recordlist::RecordList> list;
             const double ns =
-                bench::TimeNs([&] { list = std::make_unique<recordlist::RecordList>(Source()); });
+                // Every record paired before the constructor returns.
+                bench::TimeNs([&] {
+                    list = std::make_unique<recordlist::RecordList>(Source(), std::chrono::hours(1));
+                });
             if (list->Pair(kRecords - 1).kind != recordlist::PairInfo::Kind::Answers) return 0.0;
             return PerRecord(ns);
         },
@@ -117,7 +120,7 @@ double FilterAll(recordlist::RecordList& list, const std::string& text, int32_t 
 recordlist::RecordList& OpenList() {
     static std::unique_ptr<recordlist::RecordList> list;
     if (!list) {
-        list = std::make_unique<recordlist::RecordList>(Source());
+        list = std::make_unique<recordlist::RecordList>(Source(), std::chrono::hours(1));
         bench::AtExit([] { list.reset(); });
     }
     return *list;
@@ -257,7 +260,8 @@ void ListHeapPerRecord(benchmark::State& state) {
         form->Form().SetMaxRecords(kCount);
         for (int32_t i = 0; i < kCount; ++i) form->Capture(TrafficPacket(i % kDistinct, (i % 2) == 1));
         const size_t before = support::LiveHeapBytes();
-        auto list = std::make_unique<recordlist::RecordList>(form->Form().ListSource());
+        auto list =
+            std::make_unique<recordlist::RecordList>(form->Form().ListSource(), std::chrono::hours(1));
         const size_t after = support::LiveHeapBytes();
         // The time's bytes counted in full, though the allocator's rounding
         // of a copy's block often takes them at no cost.

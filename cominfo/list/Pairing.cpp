@@ -4,6 +4,7 @@ namespace recordlist {
 
 void Pairing::Reset(int64_t firstSeq) {
     firstSeq_ = firstSeq;
+    pairedEnd_ = firstSeq;
     ring_.clear();
     head_ = 0;
     count_ = 0;
@@ -46,16 +47,30 @@ void Pairing::SetTop(const PairKey& key, int64_t seq) {
 }
 
 int64_t Pairing::Add(const PairFacts& facts) {
-    const int64_t seq = EndSeq();
-    Row row;
+    AddPending();
+    return PairNext(facts);
+}
+
+void Pairing::AddPending() {
+    if (count_ == ring_.size()) Grow(count_ + 1);
+    At(count_++) = Row{};
+}
+
+int64_t Pairing::PairNext(const PairFacts& facts) {
+    if (!Pending()) return -1;
+    const int64_t seq = pairedEnd_++;
+    Row& row = *RowOf(seq);
+    // A mark set before the record was paired stays.
+    row.flags = static_cast<uint8_t>(row.flags & kMarked);
+    row.link = 0;
     int64_t answered = -1;
     if (facts.decoded && !facts.response) {
         int64_t top = tops_.Exchange(facts.key, seq);
         if (top < firstSeq_) top = -1;
-        row.flags = kWaiting;
+        row.flags = static_cast<uint8_t>(row.flags | kWaiting);
         row.link = top < 0 ? 0 : static_cast<int32_t>(top - seq);
     } else if (facts.decoded) {
-        row.flags = kResponse;
+        row.flags = static_cast<uint8_t>(row.flags | kResponse);
         const size_t slot = tops_.Locate(facts.key);
         const int64_t top = slot == Tops::kNone ? -1 : tops_.SeqIn(slot);
         if (top >= 0 && top < firstSeq_) tops_.Replace(slot, -1);
@@ -65,14 +80,12 @@ int64_t Pairing::Add(const PairFacts& facts) {
             tops_.Replace(slot, next >= firstSeq_ ? next : -1);
             request.flags = static_cast<uint8_t>((request.flags & ~kWaiting) | kPaired);
             request.link = static_cast<int32_t>(seq - top);
-            row.flags |= kPaired;
+            row.flags = static_cast<uint8_t>(row.flags | kPaired);
             row.link = static_cast<int32_t>(top - seq);
             answered = top;
             everPaired_ = true;
         }
     }
-    if (count_ == ring_.size()) Grow(count_ + 1);
-    At(count_++) = row;
     SweepStale();
     return answered;
 }
@@ -82,6 +95,7 @@ void Pairing::DropOldest() {
     head_ = (head_ + 1) & (ring_.size() - 1);
     --count_;
     ++firstSeq_;
+    if (pairedEnd_ < firstSeq_) pairedEnd_ = firstSeq_;
 }
 
 // Undone in the reverse order of Add: with every newer record gone, the
@@ -92,6 +106,9 @@ void Pairing::DropNewest(const PairFacts& facts) {
     const int64_t seq = EndSeq() - 1;
     const Row row = At(count_ - 1);
     --count_;
+    // Not paired yet: nothing of it is anywhere else.
+    if (seq >= pairedEnd_) return;
+    pairedEnd_ = seq;
     if (!facts.decoded) return;
     if ((row.flags & kWaiting) != 0) {
         const int64_t next = row.link != 0 ? seq + row.link : -1;

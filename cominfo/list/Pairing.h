@@ -38,12 +38,20 @@ public:
     void Reset(int64_t firstSeq);
     // Room for this many records without growing.
     void Reserve(size_t records);
-    // The next record, seq EndSeq(). Answers the seq of the request it
-    // answered, or -1.
+    // The next record, seq EndSeq(), paired at once; only while no record
+    // waits to be paired. Answers the seq of the request it answered, or -1.
     int64_t Add(const PairFacts& facts);
+    // The next record, to be paired later, in order, by PairNext.
+    void AddPending();
+    // Pairs the oldest record not paired yet, seq PairedEnd(); as Add.
+    int64_t PairNext(const PairFacts& facts);
+    // Records from here on are stored but not paired yet (they show no pair).
+    int64_t PairedEnd() const { return pairedEnd_; }
+    bool Pending() const { return pairedEnd_ < EndSeq(); }
     // The oldest record leaves.
     void DropOldest();
-    // The newest record leaves, as if it had never come; facts as given to Add.
+    // The newest record leaves, as if it had never come; facts as given to
+    // Add (any for one not paired yet).
     void DropNewest(const PairFacts& facts);
 
     // Whether any answer has found its request since this was made (a
@@ -122,6 +130,7 @@ private:
     void Grow(size_t atLeast);
 
     int64_t firstSeq_ = 0;
+    int64_t pairedEnd_ = 0;
     bool everPaired_ = false;
     std::vector<Row> ring_;
     size_t head_ = 0;

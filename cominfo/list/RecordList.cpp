@@ -80,12 +80,51 @@ public:
     }
 };
 
-RecordList::RecordList(RecordSource& source) : source_(source), impl_(std::make_unique<Impl>(source)) {
-    impl_->pairing.Reset(source_.FirstSeq());
-    impl_->decoder.PairAll(impl_->pairing);
-    impl_->timer.setInterval(0);
-    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { RunFilterSlice(kSlice); });
+RecordList::RecordList(RecordSource& source, std::chrono::microseconds pairNow)
+    : source_(source), impl_(std::make_unique<Impl>(source)) {
+    // A millisecond after each slice ends lets the event loop fall idle, so
+    // one that runs until it has nothing left to do (a wait for the window
+    // to show, say) returns instead of running every slice.
+    impl_->timer.setSingleShot(true);
+    impl_->timer.setInterval(1);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [this] { RunSlice(); });
+    PairStoredAgain(pairNow);
     source_.Listen(this);
+}
+
+// Every stored record waits to be paired; what pairNow allows is paired at
+// once, the rest in slices on the event loop.
+void RecordList::PairStoredAgain(std::chrono::microseconds pairNow) {
+    Impl& impl = *impl_;
+    impl.pairing.Reset(source_.FirstSeq());
+    const int32_t count = source_.Count();
+    impl.pairing.Reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) impl.pairing.AddPending();
+    if (!impl.decoder.PairUntil(impl.pairing, std::chrono::steady_clock::now() + pairNow)) impl.timer.start();
+}
+
+bool RecordList::PairingPending() const { return impl_->pairing.Pending(); }
+
+bool RecordList::PairSlice(std::chrono::microseconds budget) {
+    Impl& impl = *impl_;
+    if (impl.sourceGone || !impl.pairing.Pending()) return true;
+    const bool done = impl.decoder.PairUntil(impl.pairing, std::chrono::steady_clock::now() + budget);
+    // The pairs of the records just reached, and of requests they answered.
+    if (observer_ && RowCount() > 0) observer_->RowsChanged(0, RowCount() - 1);
+    return done;
+}
+
+// The event loop's turn: pairing first, as the filter may read the pairs;
+// the next turn is asked for while either has work left.
+void RecordList::RunSlice() {
+    Impl& impl = *impl_;
+    if (impl.sourceGone) return;
+    if (impl.pairing.Pending()) {
+        PairSlice(kSlice);
+    } else if (impl.running) {
+        RunFilterSlice(kSlice);
+    }
+    if (impl.pairing.Pending() || impl.running) impl.timer.start();
 }
 
 RecordList::~RecordList() {
@@ -238,7 +277,7 @@ void RecordList::StartFilter(logformat::Filter filter) {
 
 void RecordList::DropFilter() {
     Impl& impl = *impl_;
-    impl.timer.stop();
+    if (!impl.pairing.Pending()) impl.timer.stop();
     impl.filter.reset();
     impl.shown.clear();
     impl.running = false;
@@ -278,6 +317,11 @@ bool RecordList::FilterRunning() const { return impl_->running; }
 bool RecordList::RunFilterSlice(std::chrono::microseconds budget) {
     Impl& impl = *impl_;
     if (!impl.running || impl.sourceGone) return true;
+    // A filter may read pairs: it waits until every record has its pair.
+    if (impl.pairing.Pending() && !PairSlice(budget)) {
+        if (observer_) observer_->FilterProgress(0, impl.Count());
+        return false;
+    }
     const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto firstNew = static_cast<int32_t>(impl.shown.size());
     int32_t tested = 0;
@@ -295,7 +339,7 @@ bool RecordList::RunFilterSlice(std::chrono::microseconds budget) {
     if (observer_) observer_->FilterProgress(done, impl.Count());
     if (impl.scanNext < impl.pairing.EndSeq()) return false;
     impl.running = false;
-    impl.timer.stop();
+    if (!impl.pairing.Pending()) impl.timer.stop();
     if (observer_) observer_->FilterFinished(false);
     return true;
 }
@@ -329,20 +373,27 @@ void RecordList::Appended(bool headerHeld, bool headerOk) {
     for (int32_t index = impl.Count(); index < count; ++index) {
         // The newest record's header is in the unpacker, by capture's
         // unpack or by this one: pairing and filter read it from there.
-        const bool newest = index == count - 1;
+        bool held = index == count - 1 && headerHeld;
         bool ok = headerOk;
-        if (!newest || !headerHeld) ok = impl.decoder.UnpackHeader(index);
-        // An entry whose copy failed holds no header, whatever capture read:
-        // it pairs as it would once the list is opened again.
-        if (!source_.At(index).data) ok = false;
-        const bool pairedBefore = impl.pairing.EverPaired();
-        const int64_t answered = impl.pairing.Add(impl.decoder.HeldPairFacts(ok));
-        // The first pair ever: the waiting requests show that they wait.
-        if (!pairedBefore && impl.pairing.EverPaired() && observer_ && RowCount() > 0)
-            observer_->RowsChanged(0, RowCount() - 1);
+        int64_t answered = -1;
+        if (impl.pairing.Pending()) {
+            // Older records wait to be paired: this one waits behind them.
+            impl.pairing.AddPending();
+        } else {
+            if (!held) ok = impl.decoder.UnpackHeader(index);
+            held = true;
+            // An entry whose copy failed holds no header, whatever capture
+            // read: it pairs as it would once the list is opened again.
+            if (!source_.At(index).data) ok = false;
+            const bool pairedBefore = impl.pairing.EverPaired();
+            answered = impl.pairing.Add(impl.decoder.HeldPairFacts(ok));
+            // The first pair ever: the waiting requests show that they wait.
+            if (!pairedBefore && impl.pairing.EverPaired() && observer_ && RowCount() > 0)
+                observer_->RowsChanged(0, RowCount() - 1);
+        }
         if (!impl.filter) {
             if (observer_) observer_->RowsInserted(index, 1);
-        } else if (!impl.running && Matches(index, true, ok)) {
+        } else if (!impl.running && Matches(index, held, ok)) {
             impl.shown.push_back(impl.SeqOf(index));
             if (observer_) observer_->RowsInserted(RowCount() - 1, 1);
         }
@@ -360,7 +411,10 @@ void RecordList::Trimming(int32_t keep) {
     impl.cache.Clear();
     impl.pairAgain = impl.Count() - keep > keep;
     if (impl.pairAgain) return;
-    for (int32_t i = impl.Count() - 1; i >= keep; --i) impl.pairing.DropNewest(impl.decoder.PairFactsAt(i));
+    for (int32_t i = impl.Count() - 1; i >= keep; --i) {
+        const bool paired = impl.SeqOf(i) < impl.pairing.PairedEnd();
+        impl.pairing.DropNewest(paired ? impl.decoder.PairFactsAt(i) : PairFacts{});
+    }
 }
 
 void RecordList::Trimmed() {
@@ -372,8 +426,7 @@ void RecordList::Trimmed() {
         std::vector<int64_t> marked;
         for (int64_t seq = source_.FirstSeq(); seq < source_.FirstSeq() + count; ++seq)
             if (impl.pairing.Marked(seq)) marked.push_back(seq);
-        impl.pairing.Reset(source_.FirstSeq());
-        impl.decoder.PairAll(impl.pairing);
+        PairStoredAgain(kSlice);
         for (int64_t seq : marked) impl.pairing.SetMarked(seq, true);
     }
     if (impl.NeedsListFacts()) {

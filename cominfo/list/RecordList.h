@@ -54,8 +54,11 @@ public:
 
 class RecordList final : public StoreEvents {
 public:
-    // Pairs every record already in the store (one header unpack each).
-    explicit RecordList(RecordSource& source);
+    // Pairs the records already in the store (one header unpack each):
+    // those it can within pairNow at once, the rest in slices on the event
+    // loop; a record not reached yet shows no pair.
+    explicit RecordList(RecordSource& source,
+                        std::chrono::microseconds pairNow = std::chrono::milliseconds(10));
     ~RecordList() override;
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
@@ -91,7 +94,13 @@ public:
     bool FilterRunning() const;
     // Tests records until budget is spent or all are done; true when done.
     // The event loop runs it; tests and benchmarks may call it directly.
+    // Records still waiting for their pairs are paired first.
     bool RunFilterSlice(std::chrono::microseconds budget);
+
+    // Stored records not paired yet, and pairing them until budget is
+    // spent (true when all are); the event loop runs it too.
+    bool PairingPending() const;
+    bool PairSlice(std::chrono::microseconds budget);
 
     // StoreEvents.
     void Appended(bool headerHeld, bool headerOk) override;
@@ -107,6 +116,8 @@ private:
     bool Matches(int32_t index, bool headerHeld, bool headerOk);
     void ListFactsChanged(int32_t index);
     void StartFilter(logformat::Filter filter);
+    void PairStoredAgain(std::chrono::microseconds pairNow);
+    void RunSlice();
     void DropFilter();
     void DropEvicted();
     RecordSource& source_;

@@ -55,21 +55,22 @@ PairFacts RowDecoder::PairFactsAt(int32_t index) { return HeldPairFacts(UnpackHe
 
 // The loop of PairFactsAt with what does not change taken out of it: a
 // million records pass here when the list opens.
-void RowDecoder::PairAll(Pairing& pairing) {
-    const int32_t count = source_.Count();
-    pairing.Reserve(static_cast<size_t>(count));
+bool RowDecoder::PairUntil(Pairing& pairing, std::chrono::steady_clock::time_point deadline) {
     IX7CommDataUnpacker* h = source_.HeaderUnpacker();
-    if (h && count > 0) source_.HeaderUnpackerTaken();
-    for (int32_t i = 0; i < count; ++i) {
+    if (h && pairing.Pending()) source_.HeaderUnpackerTaken();
+    for (int32_t done = 1; pairing.Pending(); ++done) {
         PairFacts facts;
-        const RecordBytes record = source_.At(i);
+        const RecordBytes record = source_.At(static_cast<int32_t>(pairing.PairedEnd() - pairing.FirstSeq()));
         if (h && record.data && h->Unpack(record.data, record.size)) {
             facts.decoded = true;
             facts.response = h->IsResponse();
             facts.key = {h->GetFunctionNo(), h->GetSenderMark(), h->GetPacketMark()};
         }
-        pairing.Add(facts);
+        pairing.PairNext(facts);
+        // One record at least per call, so that slices always get on.
+        if (done % 64 == 1 && std::chrono::steady_clock::now() >= deadline) break;
     }
+    return !pairing.Pending();
 }
 
 Summary RowDecoder::SummaryAt(int32_t index) {

@@ -4,6 +4,7 @@
 // unpacker held.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "cominfo/list/Pairing.h"
@@ -27,8 +28,9 @@ public:
     PairFacts PairFactsAt(int32_t index);
     // The summary of the record at index (one unpack, one body opened).
     Summary SummaryAt(int32_t index);
-    // Pairs every stored record, oldest first, into pairing.
-    void PairAll(Pairing& pairing);
+    // Pairs the records pairing holds but has not paired yet, oldest first,
+    // until they are all paired (true) or the deadline has passed.
+    bool PairUntil(Pairing& pairing, std::chrono::steady_clock::time_point deadline);
 
 private:
     Summary BodySummary();

@@ -152,6 +152,47 @@ TEST_F(RecordListTest, HostsWhoseMarksDoNotPairGetAnEmptyPairColumn) {
     EXPECT_EQ(Pairs(), "? - >4 <3");
 }
 
+// A list opened over many records pairs them in slices after it opens:
+// records not reached yet show no pair, and what comes, goes or is trimmed
+// meanwhile ends as if all had been paired at once.
+TEST_F(RecordListTest, PairsInSlicesAfterItOpens) {
+    form->SetMaxRecords(6);
+    for (const auto& [fn, response] :
+         std::vector<std::pair<int, bool>>{{1, false}, {2, false}, {2, true}, {3, false}})
+        Capture(Packet(fn, response));
+    list = std::make_unique<RecordList>(form->ListSource(), std::chrono::microseconds(0));
+    list->SetObserver(&events);
+    ASSERT_TRUE(list->PairingPending());
+    EXPECT_EQ(Pairs(), "- - - -");
+    Capture(Packet(1, true));  // waits behind the others
+    Capture(Packet(3, true));
+    Capture(Packet(9, false));  // evicts the first request
+    form->SetMaxRecords(10);
+    form->SetMaxRecords(5);  // trims the last
+    EXPECT_EQ(list->RowCount(), 5);
+    events.Take();
+    while (!list->PairSlice(std::chrono::microseconds(0))) {
+    }
+    EXPECT_FALSE(list->PairingPending());
+    // 2 (>3), A2 (<2), 3 (>5), A1 (its request evicted), A3 (<3).
+    EXPECT_EQ(Pairs(), ">2 <1 >5 - <3");
+    const std::vector<std::string> changed = events.Take();
+    ASSERT_FALSE(changed.empty());
+    EXPECT_EQ(changed.back(), "~0,4") << "the rows hear of their pairs";
+}
+
+// A filter applied while pairs are still being found starts once they are.
+TEST_F(RecordListTest, FilterWaitsForThePairs) {
+    for (int i = 0; i < 40; ++i) Capture(Packet(i % 2 == 0 ? 1 : 2, i % 4 >= 2));
+    list = std::make_unique<RecordList>(form->ListSource(), std::chrono::microseconds(0));
+    list->SetObserver(&events);
+    ASSERT_TRUE(list->ApplyFilter("request and not answered").ok);
+    Filter("request and not answered");
+    EXPECT_EQ(list->RowCount(), 0) << "every request of the 40 has its answer";
+    Capture(Packet(7, false));
+    EXPECT_EQ(Shown(), "41");
+}
+
 TEST_F(RecordListTest, LatencyIsTheTimeBetweenRequestAndAnswer) {
     Open();
     Capture(Packet(1, false));
