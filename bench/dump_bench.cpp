@@ -3,7 +3,8 @@
 // run: the list against `tcpdump -r F -n` (one line a packet), the CSV and
 // JSON against `tcpdump -r F -x -n` (a hex dump of every byte); the
 // header filter against a decode of every header; -Y 'fn == N' against
-// --function N and a body-field expression against --field NAME=VALUE;
+// --function N and a body-field expression against --field NAME=VALUE; a
+// list that a header filter leaves empty against a count with that filter;
 // and the most memory commlog-dump takes reading 100 MB and 1 GB of
 // entries from a pipe. The files go to COMMLOG_BENCH_DIR.
 #include <benchmark/benchmark.h>
@@ -219,6 +220,10 @@ void Register() {
         {"dump.filter_fn", {"commlog-dump", "--count", "-Y", "fn == 331100", "DUMP"}},
         {"dump.field", {"commlog-dump", "--count", "--field", "stock_code=v600045", "DUMP"}},
         {"dump.filter_field", {"commlog-dump", "--count", "-Y", "any.stock_code == \"v600045\"", "DUMP"}},
+        // A header filter that leaves every packet out: the list decodes no
+        // more of them than a count does.
+        {"dump.list_header_filter", {"commlog-dump", "--format", "list", "-Y", "err == 77", "DUMP"}},
+        {"dump.count_header_filter", {"commlog-dump", "--count", "-Y", "err == 77", "DUMP"}},
     };
     for (const auto& p : programs) {
         benchmark::RegisterBenchmark(p.name, [args = p.args](benchmark::State& s) { Program(s, args); })

@@ -31,8 +31,16 @@ struct HeaderValues {
     int32_t BizLength = 0;
 };
 
+// How much of an entry a run needs.
+enum class Depth {
+    None,    // only the entry's place and length
+    Header,  // also the header values
+    Bodies,  // also the bodies, and whether the whole packet decodes
+};
+
 struct DecodedEntry {
     const logformat::Entry* raw = nullptr;  // the entry's bytes, valid while printing
+    Depth depth = Depth::None;              // how far it was decoded
     bool decoded = false;
     std::optional<HeaderValues> header;
     std::optional<BodyTable> body;  // file data gives the one-cell FileSize table

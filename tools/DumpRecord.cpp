@@ -49,14 +49,6 @@ bool IsHeaderField(FilterField field) { return field <= FilterField::BizLength; 
 
 }  // namespace
 
-void DumpRecord::Decode(Depth depth) const {
-    if (depth <= depth_) return;
-    std::optional<DecodedEntry::Row> matched = entry_.matchedRow;
-    entry_ = decoder_.Decode(*entry_.raw, depth);
-    entry_.matchedRow = matched;
-    depth_ = depth;
-}
-
 FilterValue DumpRecord::Field(FilterField field, std::string& /*scratch*/) const {
     const logformat::Entry& raw = *entry_.raw;
     switch (field) {

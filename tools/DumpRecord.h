@@ -34,8 +34,7 @@ private:
 // entry in place, so the output reuses it.
 class DumpRecord final : public logformat::FilterRecord {
 public:
-    DumpRecord(DecodedEntry& entry, EntryDecoder& decoder, Depth depth)
-        : entry_(entry), decoder_(decoder), depth_(depth) {}
+    DumpRecord(DecodedEntry& entry, EntryDecoder& decoder) : entry_(entry), decoder_(decoder) {}
 
     logformat::FilterValue Field(logformat::FilterField field, std::string& scratch) const override;
     const logformat::FilterBody* Body(logformat::FilterBodyKind kind) const override;
@@ -47,11 +46,10 @@ public:
     void LimitTo(const DecodedEntry::Row& row);
 
 private:
-    void Decode(Depth depth) const;
+    void Decode(Depth depth) const { decoder_.Deepen(entry_, depth); }
 
     DecodedEntry& entry_;
     EntryDecoder& decoder_;
-    mutable Depth depth_;
     mutable std::optional<FilterTable> body_, otherBody_;
     std::optional<DecodedEntry::Row> limitedTo_;
 };

@@ -81,10 +81,13 @@ private:
     uint64_t fileCount_ = 0;
 };
 
+// A packet is decoded as far as the filter reads it, and further only when
+// it is taken: a header filter decodes no body of a packet it leaves out.
 struct Reading {
     EntryDecoder& decoder;
     const EntryFilter& filter;
-    Depth depth;
+    Depth filtered;  // what the filter needs
+    Depth output;    // what a taken packet needs
 };
 
 std::unique_ptr<logformat::FileReader> OpenReader(const std::string& path) {
@@ -110,9 +113,11 @@ bool ReadEntries(logformat::FileReader& reader, const Reading& reading, Output& 
         }
         bool passes = reading.filter.PassesBeforeDecoding(entry);
         if (!passes && !inverted) continue;
-        DecodedEntry decoded = reading.decoder.Decode(entry, reading.depth);
-        passes = passes && reading.filter.Passes(decoded, reading.decoder, reading.depth);
-        if (passes != inverted) take(decoded);
+        DecodedEntry decoded = reading.decoder.Decode(entry, reading.filtered);
+        passes = passes && reading.filter.Passes(decoded, reading.decoder);
+        if (passes == inverted) continue;
+        reading.decoder.Deepen(decoded, reading.output);
+        take(decoded);
     }
     return !reader.Failed();
 }
@@ -200,7 +205,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                              options.format == Format::List && !options.count && !options.stats);
     Output output(out);
     Sink sink(options, output, terminal);
-    const Reading reading{decoder, filter, std::max(filter.Needs(), sink.Needs())};
+    const Reading reading{decoder, filter, filter.Needs(), sink.Needs()};
     std::vector<InputCopy> copies(options.files.size());
     const bool surveyed = sink.Writer() && sink.Writer()->WantsSurvey();
     if (surveyed) Survey(options.files, reading, *sink.Writer(), output, copies);

@@ -80,6 +80,7 @@ std::optional<BodyTable> EntryDecoder::DecodeBody(const uint8_t* data, int32_t l
 DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry, Depth depth) {
     DecodedEntry out;
     out.raw = &entry;
+    out.depth = depth;
     if (depth == Depth::None) return out;
     std::optional<codec::DecodedPacket> packet = codec::DecodePacket(entry.bytes.data(), entry.bytes.size());
     if (!packet) {
@@ -113,6 +114,13 @@ DecodedEntry EntryDecoder::Decode(const logformat::Entry& entry, Depth depth) {
     std::sort(out.maskedBytes.begin(), out.maskedBytes.end(),
               [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
     return out;
+}
+
+void EntryDecoder::Deepen(DecodedEntry& entry, Depth depth) {
+    if (depth <= entry.depth) return;
+    const std::optional<DecodedEntry::Row> matched = entry.matchedRow;
+    entry = Decode(*entry.raw, depth);
+    entry.matchedRow = matched;
 }
 
 }  // namespace dumptool

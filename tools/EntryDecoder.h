@@ -10,13 +10,6 @@
 
 namespace dumptool {
 
-// How much of an entry a run needs.
-enum class Depth {
-    None,    // only the entry's place and length
-    Header,  // also the header values
-    Bodies,  // also the bodies, and whether the whole packet decodes
-};
-
 class EntryDecoder {
 public:
     explicit EntryDecoder(bool showSecrets) : showSecrets_(showSecrets) {}
@@ -25,6 +18,9 @@ public:
 
     // The result borrows entry until the entry is read again.
     DecodedEntry Decode(const logformat::Entry& entry, Depth depth = Depth::Bodies);
+    // Decodes entry again to depth when it is not that deep yet, keeping
+    // the row a filter found.
+    void Deepen(DecodedEntry& entry, Depth depth);
 
 private:
     // A table, or nullopt with the reason in note.

@@ -73,7 +73,7 @@ Depth EntryFilter::Needs() const {
     return functions_ ? Depth::Header : Depth::None;
 }
 
-bool EntryFilter::Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth) const {
+bool EntryFilter::Passes(DecodedEntry& entry, EntryDecoder& decoder) const {
     if (functions_ && !(entry.header && MatchesFunction(entry.header->FunctionNo))) return false;
     if (spec_.errors && entry.decoded && entry.header && entry.header->ErrorNo == 0) return false;
     // A packet that fails matched no row, whatever its field tests found:
@@ -81,7 +81,7 @@ bool EntryFilter::Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth
     std::optional<DecodedEntry::Row> fieldRow;
     if (!PassesFields(entry, fieldRow) || !PassesGrep(entry)) return false;
     if (!spec_.expressions.empty()) {
-        DumpRecord record(entry, decoder, depth);
+        DumpRecord record(entry, decoder);
         const auto matches = [&] {
             return std::all_of(spec_.expressions.begin(), spec_.expressions.end(),
                                [&](const logformat::Filter& f) { return f.Matches(record, options_); });

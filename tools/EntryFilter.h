@@ -28,10 +28,10 @@ public:
     bool PassesBeforeDecoding(const logformat::Entry& entry) const;
     // The decoding the remaining tests need.
     Depth Needs() const;
-    // Every test but the index; entry is decoded to depth, at least
-    // Needs(), and deeper through decoder where an expression asks. The
-    // row that a field test found is noted in entry.
-    bool Passes(DecodedEntry& entry, EntryDecoder& decoder, Depth depth) const;
+    // Every test but the index; entry is decoded at least to Needs(), and
+    // deeper through decoder where an expression asks. The row that a
+    // field test found is noted in entry.
+    bool Passes(DecodedEntry& entry, EntryDecoder& decoder) const;
     // Whether the packets that fail are the ones wanted.
     bool Inverted() const { return spec_.invert; }
 

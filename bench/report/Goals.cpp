@@ -213,6 +213,9 @@ const std::vector<Goal>& Goals() {
                                Repeated("dump.function_one"), 1.2));
         g.push_back(TimeAtMost("dump --count -Y 'any.F == V' vs --field F=V", Repeated("dump.filter_field"),
                                Repeated("dump.field"), 1.2));
+        g.push_back(TimeAtMost("dump --format list -Y 'err == N', none taken, vs --count",
+                               Repeated("dump.list_header_filter"), Repeated("dump.count_header_filter"),
+                               1.2));
         g.push_back({Kind::CounterAtMost,
                      "dump - peak RSS, 1 GB stream minus 100 MB stream",
                      "dump.stdin_memory/iterations:1/repeats:1/real_time",

@@ -172,7 +172,7 @@ TEST(DumpRecordTest, DecodesOnlyWhatTheExpressionReads) {
         dumptool::DecodedEntry decoded = decoder.Decode(entry, dumptool::Depth::None);
         const logformat::FilterParse parse = logformat::ParseFilter(text);
         EXPECT_TRUE(parse.filter) << parse.error.Text();
-        const dumptool::DumpRecord record(decoded, decoder, dumptool::Depth::None);
+        const dumptool::DumpRecord record(decoded, decoder);
         EXPECT_TRUE(parse.filter && parse.filter->Matches(record)) << text;
         return decoded;
     };
