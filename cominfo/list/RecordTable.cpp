@@ -50,6 +50,16 @@ bool RecordTable::event(QEvent* e) {
     return QTableView::event(e);
 }
 
+// Focus coming to a view without a current row makes the first one current
+// but leaves it unselected; here the current row is shown in the log window,
+// and the keys act on the selection, so it is selected as well.
+void RecordTable::focusInEvent(QFocusEvent* e) {
+    QTableView::focusInEvent(e);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->hasSelection())
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void RecordTable::keyPressEvent(QKeyEvent* e) {
     if (takes_ && takes_(*e)) {
         const QPointer<RecordTable> alive(this);

@@ -419,6 +419,27 @@ TEST_F(RecordListTest, CtrlMMarksTheSelectedRowsAndF2GoesFromMarkToMark) {
     EXPECT_FALSE(Model().data(Model().index(4, 0), Qt::BackgroundRole).isValid());
 }
 
+// After a filter no row is current; Tab into the table makes one current,
+// and shows it in the log window: it is the selected row, so the keys that
+// act on the selection act on the row the operator sees.
+TEST_F(RecordListTest, TabIntoTheTableSelectsTheRowItMakesCurrent) {
+    CaptureSized(5);
+    Open();
+    QLineEdit& filter = Filter();
+    filter.setFocus();
+    filter.setText("fn == 102 or fn == 104");
+    QTest::keyClick(&filter, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Model().rowCount(), 2, 5000);
+    ASSERT_EQ(CurrentRow(), -1) << "a new filter starts with no current row";
+    QTest::keyClick(&filter, Qt::Key_Tab);
+    ASSERT_TRUE(Table().hasFocus()) << "Tab should lead from the filter to the table";
+    ASSERT_EQ(CurrentRow(), 0);
+    EXPECT_EQ(form->CurIndex(), 1);
+    EXPECT_TRUE(Table().selectionModel()->isRowSelected(0)) << "the current row is the selected one";
+    QTest::keyClick(&Table(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(Model().data(Model().index(0, 0), Qt::BackgroundRole).isValid()) << "and Ctrl+M marks it";
+}
+
 TEST_F(RecordListTest, ABadFilterLeavesTheRowsAndSaysWhatAndWhere) {
     CaptureSized(4);
     Open();
