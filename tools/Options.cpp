@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <utility>
 
 #include "tools/TextEscapes.h"
 
@@ -67,6 +68,27 @@ std::string UsageError(const CLI::ParseError& error) {
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && option.rfind("--", 0) == 0)
         return "option '" + option + "' needs a value";
     return "cannot read the command line";
+}
+
+// A flag takes no value, as in GNU tools: the option library would read
+// --count=0 as the flag turned off and --count=x as a fault of its own. The
+// flag so written, or empty; the value of an option (--grep --count=1) is
+// no flag.
+std::string FlagGivenAValue(const CLI::App& app, const std::vector<std::string>& args) {
+    bool value = false;
+    for (const std::string& arg : args) {
+        if (std::exchange(value, false) || arg.rfind('-', 0) != 0) continue;
+        if (arg == "--") break;
+        const size_t eq = arg.find('=');
+        std::string name = arg.substr(0, eq);
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (!option) continue;
+        if (option->get_items_expected_max() > 0)
+            value = eq == std::string::npos;
+        else if (eq != std::string::npos)
+            return name;
+    }
+    return {};
 }
 
 }  // namespace
@@ -170,6 +192,10 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args) {
     app.add_flag("-V,--version", parsed.version);
     app.add_option("files", o.files);
 
+    if (const std::string flag = FlagGivenAValue(app, args); !flag.empty()) {
+        parsed.error = "option '" + flag + "' takes no value";
+        return parsed;
+    }
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -378,6 +378,9 @@ TEST_F(CommlogDumpTest, UsageErrorsExitTwoWithOneLine) {
         {{path, "--function"}, "option '--function' needs a value"},
         {{"--secrets", path}, "unknown option '--secrets'"},
         {{"-ivq", path}, "unknown option '-q'"},
+        {{"--count=0", path}, "option '--count' takes no value"},
+        {{"--show-secrets=x", path}, "option '--show-secrets' takes no value"},
+        {{"--grep", "--count=1", "--secrets", path}, "unknown option '--secrets'"},
     };
     for (const auto& c : cases) {
         const Result r = RunTool(c.args);
