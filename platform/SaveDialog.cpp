@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <array>
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
@@ -21,10 +22,16 @@ namespace {
 // file's first bytes to guess its type, which blocks for ever on files such
 // as /proc/kmsg. The icons are the style's: the icon theme a desktop may
 // lack gives null icons, which the dialog warns of when it scales them.
+// They are made once, here on the GUI thread: the dialog's model asks for
+// them from its own thread and again for every change in its folder.
 class NameOnlyIconProvider final : public QAbstractFileIconProvider {
 public:
-    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
-    QIcon icon(IconType type) const override { return QApplication::style()->standardIcon(Standard(type)); }
+    NameOnlyIconProvider() {
+        setOptions(DontUseCustomDirectoryIcons);
+        for (size_t type = Computer; type <= File; ++type)
+            icons_[type] = QApplication::style()->standardIcon(Standard(static_cast<IconType>(type)));
+    }
+    QIcon icon(IconType type) const override { return icons_[static_cast<size_t>(type)]; }
     QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
     QString type(const QFileInfo& info) const override {
         if (info.isDir()) return QStringLiteral("Folder");
@@ -51,6 +58,8 @@ private:
         }
         return QStyle::SP_FileIcon;
     }
+
+    std::array<QIcon, File + 1> icons_;
 };
 
 // A file dialog reads its history from the user's shared Qt settings
