@@ -259,7 +259,7 @@ void RecordList::ListFactsChanged(int32_t index) {
         if (observer_) observer_->RowsInserted(at, 1);
     } else {
         impl.shown.erase(impl.shown.begin() + at);
-        if (observer_) observer_->RowsRemoved(at, 1);
+        if (observer_) observer_->RowsDropped(at, 1);
     }
 }
 

@@ -31,9 +31,11 @@ public:
     // arrive, anywhere when a filter on answered or marked takes a row in.
     virtual void RowsInserted(int32_t first, int32_t count) = 0;
     // Shown rows [first, first + count) are gone: at the front when the
-    // store evicts, at the back when it is trimmed, anywhere when a filter
-    // on answered or marked lets a row go.
+    // store evicts, at the back when it is trimmed.
     virtual void RowsRemoved(int32_t first, int32_t count) = 0;
+    // A filter on answered or marked let shown rows go, anywhere, whose
+    // records stay in the store: no record came or went with them.
+    virtual void RowsDropped(int32_t first, int32_t count) { RowsRemoved(first, count); }
     // Every row may have changed: the store was emptied, a filter applied.
     virtual void RowsReset() = 0;
     // The cells of shown rows [first, last] changed (a pair found, a mark).

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "WindowMessage.h"
+#include "cominfo/list/Placement.h"
 #include "cominfo/list/RecordTable.h"
 #include "platform/FocusFrame.h"
 #include "platform/FramePacer.h"
@@ -285,21 +286,14 @@ void TfrmRecordList::keyPressEvent(QKeyEvent* event) {
 void TfrmRecordList::PlaceBesideOwner() {
     QWidget* owner = parentWidget();
     if (!owner) return;
-    const QRect beside = owner->frameGeometry();
-    QScreen* screen = owner->screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
-    QRect frame = frameGeometry();
-    frame.moveTopLeft(beside.topRight() + QPoint(1, 0));
-    if (available.isValid()) {
-        // No room on the right: on the left, and failing that as far right
-        // as the screen allows.
-        if (frame.right() > available.right()) frame.moveRight(beside.left() - 1);
-        if (frame.left() < available.left())
-            frame.moveLeft(std::max(available.left(), available.right() - frame.width() + 1));
-        frame.moveTop(
-            std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
-    }
+    const QScreen* screen = owner->screen();
+    const QRect frame = recordlist::PlaceBeside(owner->frameGeometry(), frameGeometry().size(),
+                                                screen ? screen->availableGeometry() : QRect());
+    // The window's own size leaves out its frame.
+    resize(frame.size() - (frameGeometry().size() - size()));
     move(frame.topLeft());
+    // A lower window than it was made with still shows its current row.
+    if (recordList->currentIndex().isValid()) recordList->scrollTo(recordList->currentIndex());
 }
 
 int TfrmRecordList::StoreRowCount() const { return source_ ? source_->Count() : 0; }
@@ -437,6 +431,7 @@ void TfrmRecordList::ApplyStoreChanges() {
 bool TfrmRecordList::ApplyRows() {
     const bool told = shownPending_;
     shownPending_ = false;
+    const bool news = std::exchange(pendingNews_, false);
     if (!model_->Pending() && !told) {
         UpdateStatus();
         return false;
@@ -455,7 +450,7 @@ bool TfrmRecordList::ApplyRows() {
     echoing_ = true;
     SelectRow(LastRow());
     echoing_ = false;
-    return true;
+    return news;
 }
 
 // At the next turn of the event loop when the last frame's changes are a
@@ -481,11 +476,13 @@ void TfrmRecordList::UpdateStatus() {
 void TfrmRecordList::RowsInserted(int32_t first, int32_t count) {
     if (first + count == engine_->RowCount()) {
         model_->AppendedAtBottom();
+        pendingNews_ = true;
         ApplyLater();
         return;
     }
     const bool following = Following();
     model_->Inserted(first, count);
+    pendingNews_ = false;
     UpdateStatus();
     if (!following) return;
     echoing_ = true;
@@ -498,17 +495,37 @@ void TfrmRecordList::RowsInserted(int32_t first, int32_t count) {
 void TfrmRecordList::RowsRemoved(int32_t first, int32_t count) {
     if (first == 0) {
         model_->EvictedAtTop(count);
+        pendingNews_ = true;
         ApplyLater();
         return;
     }
     echoing_ = true;
+    model_->ApplyPending(-count);
+    const int current = recordList->currentIndex().row();
     model_->Removed(first, count);
+    // The view makes the row above current; the list goes on with the one
+    // below, as it does when the top row goes.
+    if (current >= first && current < first + count && first < model_->rowCount())
+        recordList->selectionModel()->setCurrentIndex(model_->index(first, 0), QItemSelectionModel::NoUpdate);
     echoing_ = false;
+    pendingNews_ = false;
     UpdateStatus();
+}
+
+// A row let go at the top waits with the evicted ones, but is no news:
+// a list that follows does not show its newest row again for it.
+void TfrmRecordList::RowsDropped(int32_t first, int32_t count) {
+    if (first > 0) {
+        RowsRemoved(first, count);
+        return;
+    }
+    model_->EvictedAtTop(count);
+    ApplyLater();
 }
 
 void TfrmRecordList::RowsReset() {
     shownPending_ = false;
+    pendingNews_ = false;
     echoing_ = true;
     model_->Reset();
     echoing_ = false;

@@ -31,7 +31,8 @@ public:
     explicit TfrmRecordList(recordlist::RecordSource& source);
     ~TfrmRecordList() override;
 
-    // Beside the owner, on its screen.
+    // Beside the owner on the wider free side of its screen, as wide as the
+    // room there allows; else below it.
     void PlaceBesideOwner();
 
     // The list's actions; each has its key (ActionOf).
@@ -77,6 +78,7 @@ private:
 
     void RowsInserted(int32_t first, int32_t count) override;
     void RowsRemoved(int32_t first, int32_t count) override;
+    void RowsDropped(int32_t first, int32_t count) override;
     void RowsReset() override;
     void RowsChanged(int32_t first, int32_t last) override;
     void CurrentChanged(int32_t index) override;
@@ -99,6 +101,9 @@ private:
     bool shownPending_ = false;
     // A followed row the log window is to show with the next frame.
     bool showNewest_ = false;
+    // The pending rows hold news to follow: records came at the bottom or
+    // went from the store, not only rows a filter let go.
+    bool pendingNews_ = false;
     QTimer applyTimer_;
     QElapsedTimer lastApplied_;
     platform::FramePacer* pacer_ = nullptr;

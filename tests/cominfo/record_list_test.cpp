@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -72,6 +73,15 @@ protected:
             Capture(bytes);
         }
     }
+    // A request or answer of sender 3 that pairs by function and mark.
+    std::vector<uint8_t> Pairable(int32_t fn, int32_t mark, bool response) {
+        fake::ScriptedPacket p;
+        p.functionNo = fn;
+        p.senderMark = 3;
+        p.packetMark = mark;
+        p.response = response;
+        return Packet(p);
+    }
     // Frees the list the way closing does, and lets its deferred delete run.
     void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
@@ -92,6 +102,20 @@ TEST_F(RecordListTest, CtrlLFromEveryControlOpensOneListOwnedByTheLogWindow) {
         Settle();
         EXPECT_EQ(List(), nullptr) << "Esc left the list open, from " << name;
     }
+}
+
+// The offscreen screen is 800 px wide: no side of the log window has room
+// for the list, which opens below it, both whole on the screen.
+TEST_F(RecordListTest, OpensWhereItCoversNoPartOfTheLogWindow) {
+    form->move(16, 0);
+    QWidget& list = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list)) << "the list was not exposed in 5 s";
+    const QRect available = form->screen()->availableGeometry();
+    const QRect log = form->frameGeometry();
+    const QRect placed = list.frameGeometry();
+    EXPECT_FALSE(placed.intersects(log)) << "the list covers the log window";
+    EXPECT_TRUE(available.contains(placed)) << "the list is off the screen";
+    EXPECT_EQ(placed.top(), log.bottom() + 1) << "below the log window";
 }
 
 TEST_F(RecordListTest, TheContextMenuOfThePanelsHasOneEntryThatOpensTheList) {
@@ -323,6 +347,61 @@ TEST_F(RecordListTest, AnEmptyListFollowsTheRecordsToCome) {
     QCoreApplication::processEvents();
     EXPECT_EQ(CurrentRow(), 1) << "emptied by Clear, it follows again";
     EXPECT_EQ(form->CurIndex(), 1);
+}
+
+// A row the filter lets go (its request answered) brings no record: a list
+// that follows shows its newest row in the log window only when a record
+// comes, not again when the log window has moved elsewhere meanwhile.
+TEST_F(RecordListTest, ARowTheFilterLetsGoIsNoNewRecordToFollow) {
+    form->SetMaxRecords(3);
+    AutoRoll().setChecked(false);
+    Show();
+    Open();
+    Capture(Pairable(900, 2, false));
+    Capture(Pairable(100, 21, true));  // an answer to no request here
+    Filter().setText("request and not answered");
+    QTest::keyClick(&Filter(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), std::string("1 / 2"), 5000);
+    ClickRow(0);  // the last row: the list follows
+    Capture(Pairable(200, 0, false));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(CurrentRow(), 1);
+    ASSERT_EQ(form->CurIndex(), 2) << "the followed request is shown in the log window";
+    form->SetMaxRecords(10);  // the log window goes to a record the filter hides
+    QCoreApplication::processEvents();
+    const int32_t shown = form->CurIndex();
+    ASSERT_NE(shown, 2);
+
+    Capture(Pairable(900, 2, true));  // answers the first row's request
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Model().rowCount(), 1) << "the answered request leaves the rows";
+    EXPECT_EQ(form->CurIndex(), shown) << "the log window was moved though no record was shown";
+    EXPECT_EQ(CurrentRow(), 0);
+
+    Capture(Pairable(200, 0, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentRow(), 1) << "the list still follows";
+    EXPECT_EQ(form->CurIndex(), 4) << "and shows the next record to come";
+}
+
+// The current row the filter lets go hands on to the row below it, as at
+// the top, and the log window stays on the record it shows.
+TEST_F(RecordListTest, ACurrentRowTheFilterLetsGoHandsOnToTheRowBelow) {
+    AutoRoll().setChecked(false);
+    Show();
+    Open();
+    for (int32_t fn : {200, 900, 300}) Capture(Pairable(fn, 2, false));
+    Filter().setText("request and not answered");
+    QTest::keyClick(&Filter(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), std::string("3 / 3"), 5000);
+    ClickRow(1);
+    ASSERT_EQ(form->CurIndex(), 1);
+    Capture(Pairable(900, 2, true));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Model().rowCount(), 2) << "the answered request leaves the rows";
+    EXPECT_EQ(CurrentRow(), 1) << "the row below, the fn 300 request, is current";
+    EXPECT_EQ(Cell(CurrentRow(), 4), "300");
+    EXPECT_EQ(form->CurIndex(), 1) << "the log window was moved by a row the user never chose";
 }
 
 // Auto-roll is the log window's own navigation: the list's selection goes
