@@ -1,8 +1,10 @@
 // commlog-host killed with SIGKILL at random moments while it saves to the
 // configured dump file, again and again: afterwards the file is always the
-// previous dump or the new one, whole, and no temporary file is left.
+// previous dump or the new one, whole, and the next save leaves no
+// temporary file.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <random>
 
@@ -16,6 +18,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kRecords = 40;
 constexpr size_t kRecordBytes = 256 * 1024;
 constexpr int kTries = 16;
+
+// The save's own temporary naming.
+bool IsSaveTemporary(const QString& name) {
+    static const QRegularExpression naming("^\\.commlog-save-[0-9a-z]{10}$");
+    return naming.match(name).hasMatch();
+}
 
 Bytes FileData(int i) {
     codec::Packet p;
@@ -110,10 +118,17 @@ TEST_F(HostSaveKillTest, KilledDuringASaveLeavesThePreviousOrTheNewFileWhole) {
         EXPECT_TRUE(after == previous || after == fresh)
             << "killed after " << delay << " ms: " << after.size() << " bytes, neither the previous "
             << previous.size() << " nor the new " << fresh.size();
-        EXPECT_EQ(QDir(dir.filePath("logs")).entryList(QDir::Files | QDir::Hidden), QStringList{"all.dat"})
-            << "killed after " << delay << " ms";
+        // A kill between the link and the rename leaves one temporary of the
+        // save's own naming, which the next save removes.
+        QStringList files = QDir(dir.filePath("logs")).entryList(QDir::Files | QDir::Hidden);
+        files.removeAll("all.dat");
+        EXPECT_TRUE(files.isEmpty() || (files.size() == 1 && IsSaveTemporary(files[0])))
+            << "killed after " << delay << " ms: " << files.join(' ').toStdString();
         keptPrevious += after == previous;
     }
+    RunHost(true, -1);
+    EXPECT_EQ(QDir(dir.filePath("logs")).entryList(QDir::Files | QDir::Hidden), QStringList{"all.dat"})
+        << "a whole save left what the killed ones left";
     std::printf(
         "kill -9 during a save: %d of %d runs killed; %d kept the previous file, the others had the "
         "new one (the save ran from about %lld to %lld ms)\n",
