@@ -47,6 +47,7 @@ bench::BenchForm& BigForm() {
         form = std::make_unique<bench::BenchForm>();
         bench::AtExit([] { form.reset(); });
         std::vector<codec::Bytes> packets;
+        packets.reserve(16);
         for (int32_t i = 0; i < 16; ++i)
             packets.push_back(bench::TablePacket(1, 6, codec::BodyFormat::Biz1, 330300 + i % 8, i));
         form->Form().SetMaxRecords(BigCount());
