@@ -84,6 +84,20 @@ protected:
     }
     // Frees the list the way closing does, and lets its deferred delete run.
     void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // A log window of the test's own, bound, three records captured (into
+    // capacity when given), shown, and its list opened with Ctrl+L; the list.
+    QWidget* CaptureAndOpenList(TfrmComminfo& log, int32_t capacity = 0) {
+        log.BindObjectPool(&host.pool, &host.translator);
+        log.SetLogEnabled(true);
+        if (capacity > 0) log.SetMaxRecords(capacity);
+        for (int i = 0; i < 3; ++i) {
+            const std::vector<uint8_t> bytes = Packet(i);
+            log.AddPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
+        }
+        log.show();
+        QTest::keyClick(&log, Qt::Key_L, Qt::ControlModifier);
+        return log.findChild<QWidget*>("frmRecordList");
+    }
 };
 
 TEST_F(RecordListTest, CtrlLFromEveryControlOpensOneListOwnedByTheLogWindow) {
@@ -149,16 +163,7 @@ TEST_F(RecordListTest, ClosingAndOwnerDeletionFreeTheListAndCaptureGoesOn) {
 TEST_F(RecordListTest, DeletingTheOwnerOfTheLogWindowWithTheListOpenFreesBoth) {
     auto owner = std::make_unique<QWidget>();
     auto* log = new TfrmComminfo(owner.get(), world);
-    log->BindObjectPool(&host.pool, &host.translator);
-    log->SetLogEnabled(true);
-    log->SetMaxRecords(2);
-    for (int i = 0; i < 3; ++i) {
-        const std::vector<uint8_t> bytes = Packet(i);
-        log->AddPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
-    }
-    log->show();
-    QTest::keyClick(log, Qt::Key_L, Qt::ControlModifier);
-    QPointer<QWidget> list(log->findChild<QWidget*>("frmRecordList"));
+    QPointer<QWidget> list(CaptureAndOpenList(*log, 2));
     ASSERT_FALSE(list.isNull());
     QPointer<QWidget> alive(log);
     owner.reset();
@@ -199,15 +204,7 @@ private:
 TEST_F(RecordListTest, TheLogWindowFreedUnderTheListsSaveDialogLeavesNothingBehind) {
     TearingWorld tearing;
     auto* log = new TfrmComminfo(nullptr, tearing);
-    log->BindObjectPool(&host.pool, &host.translator);
-    log->SetLogEnabled(true);
-    for (int i = 0; i < 3; ++i) {
-        const std::vector<uint8_t> bytes = Packet(i);
-        log->AddPacket(bytes.data(), static_cast<int32_t>(bytes.size()));
-    }
-    log->show();
-    QTest::keyClick(log, Qt::Key_L, Qt::ControlModifier);
-    QPointer<QWidget> list(log->findChild<QWidget*>("frmRecordList"));
+    QPointer<QWidget> list(CaptureAndOpenList(*log));
     ASSERT_FALSE(list.isNull());
     QPointer<QWidget> alive(log);
     tearing.onAsk = [&] { delete alive.data(); };  // as Uninit would
