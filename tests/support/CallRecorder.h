@@ -16,11 +16,27 @@ namespace support {
 
 using CallLog = std::vector<std::string>;
 
+// A buffer handed to an unpacker as its length and bytes: which record or
+// body was handed, not only how long it was.
+inline std::string Bytes(const void* data, int32_t len) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = std::to_string(len);
+    if (!data || len <= 0) return text;
+    text += ' ';
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (int32_t i = 0; i < len && i < 16; ++i) {
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 15];
+    }
+    if (len > 16) text += "...";
+    return text;
+}
+
 class RecordingTranslator final : public ITranslator {
 public:
     RecordingTranslator(ITranslator& inner, CallLog& log) : inner_(inner), log_(log) {}
     std::string Translate(std::string_view key, std::string_view defaultText) override {
-        log_.push_back("Translate " + std::string(key));
+        log_.push_back("Translate \"" + std::string(key) + "\" \"" + std::string(defaultText) + "\"");
         return inner_.Translate(key, defaultText);
     }
 
@@ -49,7 +65,7 @@ public:
     std::string GetARInfo() override { return Note("GetARInfo", inner_->GetARInfo()); }
     int32_t GetSystemNo() override { return Note("GetSystemNo", inner_->GetSystemNo()); }
     bool Unpack(const void* data, int32_t len) override {
-        log_.push_back("Unpack " + std::to_string(len));
+        log_.push_back("Unpack " + Bytes(data, len));
         return inner_->Unpack(data, len);
     }
     const uint8_t* GetOtherBody(int32_t& len, int32_t first, int32_t second) override {
@@ -99,7 +115,7 @@ public:
     }
     bool Eof() override { return Note("Eof", inner_->Eof()); }
     void Open(const void* data, int32_t len) override {
-        log_.push_back(kind_ + " Open " + std::to_string(len));
+        log_.push_back(kind_ + " Open " + Bytes(data, len));
         inner_->Open(data, len);
     }
     void First() override {
