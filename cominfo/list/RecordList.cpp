@@ -204,11 +204,14 @@ void RecordList::SetMarked(int32_t index, bool marked) {
     ListFactsChanged(index);
 }
 
+// A mark the filter hides is no row to go to.
+bool RecordList::MarkShown(int32_t index) const { return Marked(index) && RowOfIndex(index) >= 0; }
+
 int32_t RecordList::NextMarked(int32_t index) const {
     const int32_t count = impl_->Count();
     for (int32_t step = 1; step <= count; ++step) {
         const auto at = static_cast<int32_t>((static_cast<int64_t>(index) + step) % count);
-        if (at >= 0 && Marked(at)) return at;
+        if (at >= 0 && MarkShown(at)) return at;
     }
     return -1;
 }
@@ -218,7 +221,7 @@ int32_t RecordList::PreviousMarked(int32_t index) const {
     for (int32_t step = 1; step <= count; ++step) {
         int64_t at = (static_cast<int64_t>(index) - step) % count;
         if (at < 0) at += count;
-        if (Marked(static_cast<int32_t>(at))) return static_cast<int32_t>(at);
+        if (MarkShown(static_cast<int32_t>(at))) return static_cast<int32_t>(at);
     }
     return -1;
 }

@@ -82,7 +82,8 @@ public:
 
     bool Marked(int32_t index) const;
     void SetMarked(int32_t index, bool marked);
-    // The next marked record after index (wrapping), or before it; -1 when none.
+    // The next marked record after index (wrapping), or before it, among
+    // those shown; -1 when none.
     int32_t NextMarked(int32_t index) const;
     int32_t PreviousMarked(int32_t index) const;
 
@@ -116,6 +117,7 @@ private:
     class Impl;
     // The filter's answer for the record at index; headerHeld as for FilterView.
     bool Matches(int32_t index, bool headerHeld, bool headerOk);
+    bool MarkShown(int32_t index) const;
     void ListFactsChanged(int32_t index);
     void StartFilter(logformat::Filter filter);
     void PairStoredAgain(std::chrono::microseconds pairNow);

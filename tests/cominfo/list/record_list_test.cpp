@@ -309,6 +309,10 @@ TEST_F(RecordListTest, MarksAndTheirNavigation) {
     EXPECT_EQ(list->PreviousMarked(1), 3) << "wraps";
     EXPECT_EQ(list->PreviousMarked(4), 3);
     EXPECT_EQ(events.Take(), (std::vector<std::string>{"~1,1", "~3,3"}));
+    Filter("fn != 3");
+    EXPECT_EQ(list->NextMarked(1), 1) << "a mark the filter hides is passed over";
+    EXPECT_EQ(list->PreviousMarked(4), 1);
+    list->ApplyFilter("");
     Capture(Packet(9, false));
     form->SetMaxRecords(10);
     EXPECT_TRUE(list->Marked(1)) << "marks stay with their records";
