@@ -149,8 +149,9 @@ struct FieldTest {
     std::string value;
 };
 
-// --field's loop over both bodies, out of line and through the interface as
-// the language's evaluator reads them.
+// --field's loop over both bodies, out of line. The body is this file's
+// final class, so the compiler calls its members directly, as commlog-dump's
+// loop calls its table's; the evaluator, built apart, calls them virtually.
 [[gnu::noinline]] bool HasFieldValue(const logformat::FilterRecord& r, const FieldTest& test) {
     std::string scratch;
     for (const logformat::FilterBodyKind kind :

@@ -29,6 +29,16 @@ std::string_view DecimalText(double number, char (&buffer)[32]) {
     return {buffer, static_cast<size_t>(end - buffer)};
 }
 
+// Equality of two texts, inline for the short ones most cells hold: a call
+// of memcmp per cell cost more than the bytes it compared.
+bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() > 16) return a == b;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 bool CompareNumber(const FilterTest& test, double value) {
     switch (test.op) {
         case FilterOp::Present:
@@ -63,9 +73,9 @@ bool CompareText(const FilterTest& test, std::string_view value) {
         case FilterOp::Present:
             return !value.empty();
         case FilterOp::Eq:
-            return value == test.text;
+            return SameBytes(value, test.text);
         case FilterOp::Ne:
-            return value != test.text;
+            return !SameBytes(value, test.text);
         case FilterOp::Lt:
             return value < test.text;
         case FilterOp::Le:
@@ -197,7 +207,10 @@ private:
 
     bool BodyHas(const FilterBody* body, const FilterTest& test) {
         if (body == nullptr) return false;
-        for (size_t field = 0; field < body->FieldCount(); ++field) {
+        // Asked once: a virtual call per field in the loop's test was dearer
+        // than the names it compared.
+        const size_t fields = body->FieldCount();
+        for (size_t field = 0; field < fields; ++field) {
             if (!EqualsIgnoreCase(body->FieldName(field), test.name)) continue;
             if (body->Masked(field) && !options_.showSecrets) continue;
             if (test.op == FilterOp::Present) return true;
@@ -212,7 +225,7 @@ private:
         if (test.op == FilterOp::Eq && test.valueType == FilterValueType::Text) {
             const std::string_view wanted = test.text;
             for (size_t row = 0; row < rows; ++row)
-                if (body.Cell(row, field, scratch_) == wanted) return true;
+                if (SameBytes(body.Cell(row, field, scratch_), wanted)) return true;
             return false;
         }
         for (size_t row = 0; row < rows; ++row)

@@ -2,6 +2,8 @@
 // which of them it matches.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "FilterFixture.h"
 
 namespace {
@@ -92,6 +94,42 @@ TEST(FilterMatchTest, BodyFieldsMatchWhenAnyRowDoes) {
         {"any.msg", "NYN"},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchesOf(Parsed(c.expression)), c.matches) << c.expression;
+}
+
+// Equal texts, in a body cell and a header field, for lengths either side
+// of what is compared inline.
+TEST(FilterMatchTest, TextEqualityWeighsEveryByte) {
+    const std::string sixteen(16, 'x');
+    const std::string forty(40, 'x');
+    const struct {
+        std::string cell, wanted;
+        bool equal;
+    } cases[] = {
+        {"517", "517", true},
+        {"517", "518", false},
+        {"517", "51", false},
+        {"51", "517", false},
+        {"", "", true},
+        {"", "0", false},
+        {"\xe6\x95\xb0", "\xe6\x95\xb0", true},
+        {sixteen, sixteen, true},
+        {sixteen, sixteen.substr(1) + "y", false},
+        {sixteen + "x", sixteen + "y", false},
+        {forty, forty, true},
+        {forty, "y" + forty.substr(1), false},
+        {forty, forty.substr(1) + "y", false},
+    };
+    for (const auto& c : cases) {
+        TableRecord record;
+        record.Set(FilterField::ErrorInfo, c.cell).Main(filtertest::TableBody({"note"}, {{"-"}, {c.cell}}));
+        const std::string wanted = logformat::QuoteFilterText(c.wanted);
+        for (const std::string& subject : {std::string("body.note"), std::string("ErrorInfo")}) {
+            EXPECT_EQ(Parsed(subject + " == " + wanted).Matches(record), c.equal) << subject << " " << wanted;
+            // The body's first row differs from every wanted text.
+            EXPECT_EQ(Parsed(subject + " != " + wanted).Matches(record), !c.equal || subject == "body.note")
+                << subject << " " << wanted;
+        }
+    }
 }
 
 TEST(FilterMatchTest, QuotedTextSearchesThePrintedTexts) {
