@@ -1,12 +1,10 @@
 #include "codec/TBizUnpacker.h"
 
-std::string TBizField::GetName() {
-    return owner_ ? owner_->index_.fields[static_cast<size_t>(index_)].name : std::string();
-}
+#include "logformat/SameText.h"
 
-char TBizField::GetFieldType() {
-    return owner_ ? static_cast<char>(owner_->index_.fields[static_cast<size_t>(index_)].type) : ' ';
-}
+std::string TBizField::GetName() { return def_ ? def_->name : std::string(); }
+
+char TBizField::GetFieldType() { return def_ ? static_cast<char>(def_->type) : ' '; }
 
 const codec::CellRef* TBizField::Cell() const {
     if (!owner_ || owner_->row_ >= owner_->index_.rowCount) return nullptr;
@@ -29,17 +27,24 @@ Variant TBizField::GetValue() {
 }
 
 IBizField* TBizUnpacker::GetField(const Variant& key) {
-    const auto count = static_cast<int64_t>(fieldObjects_.size());
     if (key.IsInteger()) {
         const int64_t i = key.AsInteger();
-        if (i < 0 || i >= count) return &emptyField_;
+        if (i < 0 || static_cast<uint64_t>(i) >= fieldObjects_.size()) return &emptyField_;
         lastIndex_ = static_cast<int32_t>(i);
         return &fieldObjects_[static_cast<size_t>(i)];
     }
     if (!key.IsText()) return &emptyField_;
     const std::string& name = key.AsText();
-    if (lastIndex_ >= 0 && lastIndex_ < count && index_.fields[static_cast<size_t>(lastIndex_)].name == name)
-        return &fieldObjects_[static_cast<size_t>(firstOfName_[static_cast<size_t>(lastIndex_)])];
+    // lastIndex_ is -1 or a field of this body.
+    if (lastIndex_ >= 0) {
+        const auto last = static_cast<size_t>(lastIndex_);
+        if (logformat::SameText(index_.fields[last].name, name)) return &fieldObjects_[firstOfName_[last]];
+    }
+    return FieldNamed(name);
+}
+
+// Apart from GetField, whose quick answers then need no registers saved.
+[[gnu::noinline]] IBizField* TBizUnpacker::FieldNamed(const std::string& name) {
     auto it = byName_.find(name);
     if (it == byName_.end()) return &emptyField_;
     lastIndex_ = it->second;
@@ -75,7 +80,8 @@ void TBizUnpacker::Open(const void* data, int32_t len) {
     firstOfName_.resize(n);
     byName_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        fieldObjects_.emplace_back(this, static_cast<int32_t>(i));
-        firstOfName_[i] = byName_.emplace(index_.fields[i].name, static_cast<int32_t>(i)).first->second;
+        fieldObjects_.emplace_back(this, &index_.fields[i], static_cast<int32_t>(i));
+        firstOfName_[i] = static_cast<size_t>(
+            byName_.emplace(index_.fields[i].name, static_cast<int32_t>(i)).first->second);
     }
 }

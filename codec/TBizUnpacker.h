@@ -17,7 +17,8 @@ class TBizUnpacker;
 class TBizField final : public IBizField {
 public:
     TBizField() = default;
-    TBizField(const TBizUnpacker* owner, int32_t index) : owner_(owner), index_(index) {}
+    TBizField(const TBizUnpacker* owner, const codec::FieldDef* def, int32_t index)
+        : owner_(owner), def_(def), index_(index) {}
 
     std::string GetName() override;
     char GetFieldType() override;
@@ -32,6 +33,9 @@ private:
     const codec::CellRef* Cell() const;
 
     const TBizUnpacker* owner_ = nullptr;
+    // The field's entry in the owner's index, held apart so that the name
+    // and type, asked for every cell, are one load away.
+    const codec::FieldDef* def_ = nullptr;
     int32_t index_ = -1;
 };
 
@@ -63,13 +67,15 @@ private:
     friend class TBizField;
 
     void Clear();
+    // The field of that name through the hash, or the empty field.
+    IBizField* FieldNamed(const std::string& name);
 
     const codec::BodyFormat format_;
     std::vector<uint8_t> bytes_;  // our copy of the body
     codec::BodyIndex index_;
     std::vector<TBizField> fieldObjects_;
     std::unordered_map<std::string_view, int32_t> byName_;  // views into index_.fields
-    std::vector<int32_t> firstOfName_;                      // per field, the first field of its name
+    std::vector<size_t> firstOfName_;                       // per field, the first field of its name
     TBizField emptyField_;
     int32_t row_ = 0;
     // The display asks by index, then by that field's name: answering the

@@ -1,7 +1,6 @@
 // Showing the record at FCurIndex: its header, its main body or its other body.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "cominfo/TfrmComminfo.h"
@@ -9,6 +8,7 @@
 #include "logformat/CellText.h"
 #include "logformat/ColumnWidth.h"
 #include "logformat/MaskFields.h"
+#include "logformat/SameText.h"
 #include "platform/Text.h"
 
 namespace {
@@ -17,37 +17,6 @@ std::string Dec(int64_t value) { return std::to_string(value); }
 
 // A count and one more, without wrapping at the top of int.
 int PlusOne(int32_t count) { return count < INT32_MAX ? count + 1 : INT32_MAX; }
-
-// Equal texts, compared in line eight bytes at a time: most field names are
-// short, and a call of memcmp, or a loop per byte, for each cell of a big
-// table costs more than the comparison.
-bool SameText(const std::string& a, const std::string& b) {
-    size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    auto word = [](const char* at) {
-        uint64_t w;
-        std::memcpy(&w, at, sizeof w);
-        return w;
-    };
-    for (; n >= 8; n -= 8, p += 8, q += 8)
-        if (word(p) != word(q)) return false;
-    if (n == 0) return true;
-    // The last eight bytes, overlapping those compared already.
-    if (a.size() >= 8) return word(p + n - 8) == word(q + n - 8);
-    if (n >= 4) {
-        uint32_t x, y, u, v;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, q, 4);
-        std::memcpy(&u, p + n - 4, 4);
-        std::memcpy(&v, q + n - 4, 4);
-        return x == y && u == v;
-    }
-    for (; n > 0; --n, ++p, ++q)
-        if (*p != *q) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -260,9 +229,7 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
 
     // The mask test per column, redone only when a column's name changes;
     // kept from one record to the next, which mostly bring the same columns.
-    std::vector<std::string>& lastName = FColumnNames;
-    std::vector<ColumnMask>& lastMasked = FColumnMasks;
-    using Mask = ColumnMask;
+    std::vector<BodyColumn>& columns = FColumns;
     // A row's cells, its number first, stored in one step.
     platform::GridRow values(static_cast<size_t>(std::max(fields, 0)) + 1);
     body.First();
@@ -271,28 +238,27 @@ void TfrmComminfo::FillBodyTable(IBizUnpacker& body, const PacketRecord& record,
         ++row;
         values.Emplace(0, [&] { return Variant(row); });
         const int32_t count = body.GetFieldCount();
-        if (static_cast<int32_t>(lastName.size()) < count) {
-            lastName.resize(static_cast<size_t>(count));
-            lastMasked.resize(static_cast<size_t>(count), Mask::Untested);
-        }
+        if (static_cast<int32_t>(columns.size()) < count) columns.resize(static_cast<size_t>(count));
         values.Grow(static_cast<size_t>(std::max(count, 0)) + 1);
         size_t made = 1;
         try {
             for (int32_t j = 0; j < count; ++j) {
-                const auto slot = static_cast<size_t>(j);
-                // The name goes straight into the key it is looked up by.
-                const Variant key(body.GetField(Variant(j))->GetName());
-                IBizField* field = body.GetField(key);
-                // Compared after the lookup: the name's bytes, just written,
-                // are read at once no faster than the store of them completes.
-                const std::string& name = key.AsText();
-                if (lastMasked[slot] == Mask::Untested || !SameText(lastName[slot], name)) {
-                    lastName[slot] = name;
-                    lastMasked[slot] = IsMasked(name) ? Mask::Masked : Mask::Plain;
+                BodyColumn& column = columns[static_cast<size_t>(j)];
+                // The column's key is looked up again while the name is the
+                // same: a new key would copy the name's bytes just written,
+                // and reading them at once waits for those writes.
+                std::string name = body.GetField(Variant(j))->GetName();
+                if (column.mask == ColumnMask::Untested || !logformat::SameText(column.name, name)) {
+                    column.mask = ColumnMask::Untested;
+                    column.key = Variant(name);
+                    column.name = std::move(name);
+                    column.mask = IsMasked(column.name) ? ColumnMask::Masked : ColumnMask::Plain;
                 }
-                const bool masked = lastMasked[slot] == Mask::Masked;
-                values.Emplace(slot + 1, [&] { return logformat::CellValue(*field, masked); });
-                made = slot + 2;
+                IBizField* field = body.GetField(column.key);
+                const bool masked = column.mask == ColumnMask::Masked;
+                values.Emplace(static_cast<size_t>(j) + 1,
+                               [&] { return logformat::CellValue(*field, masked); });
+                made = static_cast<size_t>(j) + 2;
             }
         } catch (...) {
             StringGrid1->SetRowValues(0, row, values.Values(), made);

@@ -289,11 +289,16 @@ private:
     std::unordered_map<const QLabel*, AppliedLabel> FAppliedLabels;
     // The mask test's answers for the field names tested so far.
     mutable std::unordered_map<std::string, bool> FMaskedNames;
-    // The body table's columns as last filled: each name and its mask test.
-    // Its own type, not char, whose sign differs between platforms.
+    // The body table's columns as last filled: each name, the same as the
+    // key it is looked up by, and its mask test. Its own type, not char,
+    // whose sign differs between platforms.
     enum class ColumnMask : uint8_t { Untested, Plain, Masked };
-    std::vector<std::string> FColumnNames;
-    std::vector<ColumnMask> FColumnMasks;
+    struct BodyColumn {
+        std::string name;
+        Variant key;
+        ColumnMask mask = ColumnMask::Untested;
+    };
+    std::vector<BodyColumn> FColumns;
     // What countpos holds, so that a capture leaving it unchanged costs no
     // label work, and whether the label was sized to it.
     struct CounterText {

@@ -37,9 +37,13 @@ auto CellValue(Field& field, bool masked) -> decltype(field.GetValue()) {
     switch (CellShowsFor(field.GetFieldType(), masked)) {
         case CellShows::Length:
             return Value(field.GetRawLength());
-        case CellShows::Mask:
+        case CellShows::Mask: {
             (void)field.GetValue();
-            return Value(kMaskedText);
+            // Copied from one made once: made from the text, the value would
+            // copy the text twice, the second time from bytes just written.
+            static const Value maskedValue(kMaskedText);
+            return maskedValue;
+        }
         case CellShows::Value:
             break;
     }

@@ -133,6 +133,21 @@ TEST_F(DisplayTest, MaskedFieldNames) {
     }
 }
 
+// The next record brings other columns of the same lengths in the same
+// places: each column is looked up, and masked, by the name it has now.
+TEST_F(DisplayTest, ColumnsAreLookedUpAndMaskedByTheNamesOfTheRecordShown) {
+    const auto first =
+        BodyPacket('0', Table({{"password", 'S'}, {"quantity", 'S'}}, {{Variant("one"), Variant("7")}}));
+    const auto second =
+        BodyPacket('0', Table({{"quantity", 'S'}, {"password", 'S'}}, {{Variant("8"), Variant("two")}}));
+    for (const auto& [packet, expected] : {std::pair{first, std::vector<std::string>{"1", "******", "7"}},
+                                           std::pair{second, std::vector<std::string>{"1", "8", "******"}},
+                                           std::pair{first, std::vector<std::string>{"1", "******", "7"}}}) {
+        ShowOnly(packet);
+        EXPECT_EQ(Row(1), expected);
+    }
+}
+
 TEST_F(DisplayTest, HeaderLabels) {
     fake::ScriptedPacket p;
     p.functionNo = -12;

@@ -6,6 +6,7 @@
 #include "logformat/BodyRules.h"
 #include "logformat/CellText.h"
 #include "logformat/ColumnWidth.h"
+#include "logformat/SameText.h"
 
 namespace {
 
@@ -66,6 +67,30 @@ TEST(ColumnWidthTest, OuterWidthSharedByTheColumnsButAtLeastEighty) {
                           {776, 0, 776}, {776, -2, 776}, {79, 1, 80},   {0, 3, 80}};
     for (const Case& c : cases)
         EXPECT_EQ(logformat::ColumnWidth(c.outer, c.columns), c.expected) << c.outer << "/" << c.columns;
+}
+
+// Every length a name may take in one step or in the loop, each byte in
+// turn changed, and texts one byte shorter or longer; the views lie at odd
+// offsets, as names inside a body do.
+TEST(SameTextTest, AgreesWithStringEqualityAtEveryLengthAndPosition) {
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string left(n + 3, '\0');
+        for (size_t i = 0; i < left.size(); ++i) left[i] = static_cast<char>('a' + (i * 7) % 26);
+        std::string right = " " + left;
+        const std::string_view a(left.data() + 1, n);
+        const std::string_view b(right.data() + 2, n);
+        ASSERT_EQ(a, b);
+        EXPECT_TRUE(logformat::SameText(a, b)) << n;
+        for (size_t at = 0; at < n; ++at) {
+            std::string changed(b);
+            changed[at] = static_cast<char>(changed[at] ^ 0x20);
+            EXPECT_FALSE(logformat::SameText(a, changed)) << n << " at " << at;
+        }
+        EXPECT_FALSE(logformat::SameText(a, std::string_view(right.data() + 2, n + 1))) << n;
+        if (n > 0) {
+            EXPECT_FALSE(logformat::SameText(a.substr(0, n - 1), b)) << n;
+        }
+    }
 }
 
 }  // namespace
