@@ -7,6 +7,7 @@
 #include "logformat/AsciiCase.h"
 #include "logformat/FilterScanner.h"
 #include "logformat/FilterTree.h"
+#include "logformat/SameText.h"
 
 namespace logformat {
 
@@ -27,16 +28,6 @@ std::string_view DecimalText(double number, char (&buffer)[32]) {
                          ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(number)).ptr
                          : std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
     return {buffer, static_cast<size_t>(end - buffer)};
-}
-
-// Equality of two texts, inline for the short ones most cells hold: a call
-// of memcmp per cell cost more than the bytes it compared.
-bool SameBytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() > 16) return a == b;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
 }
 
 bool CompareNumber(const FilterTest& test, double value) {
@@ -73,9 +64,9 @@ bool CompareText(const FilterTest& test, std::string_view value) {
         case FilterOp::Present:
             return !value.empty();
         case FilterOp::Eq:
-            return SameBytes(value, test.text);
+            return SameText(value, test.text);
         case FilterOp::Ne:
-            return !SameBytes(value, test.text);
+            return !SameText(value, test.text);
         case FilterOp::Lt:
             return value < test.text;
         case FilterOp::Le:
@@ -225,7 +216,7 @@ private:
         if (test.op == FilterOp::Eq && test.valueType == FilterValueType::Text) {
             const std::string_view wanted = test.text;
             for (size_t row = 0; row < rows; ++row)
-                if (SameBytes(body.Cell(row, field, scratch_), wanted)) return true;
+                if (SameText(body.Cell(row, field, scratch_), wanted)) return true;
             return false;
         }
         for (size_t row = 0; row < rows; ++row)

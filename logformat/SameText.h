@@ -1,9 +1,9 @@
 // Equal texts, compared in line: a call of memcmp, or a loop whose count
 // depends on the length, for each cell of a big table costs more than the
-// comparison. A table's names differ in length from one column to the next,
-// so a name of 4 to 16 bytes, as most are, is compared in one step whatever
-// its length (two loads from each side that may overlap), leaving nothing
-// for the branch predictor to learn per column.
+// comparison. A table's names (and texts) differ in length from one column
+// to the next, so one of 4 to 16 bytes, as most are, is compared in one step
+// whatever its length (two loads from each side that may overlap), leaving
+// nothing for the branch predictor to learn per column.
 #pragma once
 
 #include <cstdint>
