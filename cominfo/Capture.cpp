@@ -107,10 +107,8 @@ void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
     bool unpacked = false;
     bool ok = false;
     if (FPacketUnpacker && FFilter) {
-        ok = FPacketUnpacker->Unpack(packet, length);
         unpacked = true;
-        FUnpackerHoldsShown = false;
-        if (FFilter->Matches(std::to_string(FPacketUnpacker->GetFunctionNo()))) return;
+        if (UnpackFilteredOut(packet, length, ok)) return;
     }
     if (FRecords.Count() >= FMaxRecords) FRecords.ReleaseOldest();
     FRecords.Append(packet, length, ticks);
@@ -126,6 +124,13 @@ void TfrmComminfo::AddPacket(const void* packet, int32_t length) {
     // drawn, so capture's form of it would never be seen.
     FCurIndex = FRecords.Count() - 1;
     Repaint();
+}
+
+// Apart from capture, whose hidden-window path then keeps a small frame.
+bool TfrmComminfo::UnpackFilteredOut(const void* packet, int32_t length, bool& ok) {
+    ok = FPacketUnpacker->Unpack(packet, length);
+    FUnpackerHoldsShown = false;
+    return FFilter->Matches(std::to_string(FPacketUnpacker->GetFunctionNo()));
 }
 
 void TfrmComminfo::HoldRecord(const PacketRecord* record, bool ok) {
@@ -231,14 +236,10 @@ void FormatCounter(QString& text, int32_t position, int32_t count, bool spaced) 
 
 }  // namespace
 
-// A full store seen through a hidden window leaves the text as it is, so
-// most captures end at the comparison. Sizing the label to a new text is
-// the dear part; a hidden window leaves it to its next paint, which sizes
-// it before anything else.
-void TfrmComminfo::SetCounter(int32_t position, int32_t count, CounterForm form) {
-    const CounterText wanted{position, count, form};
-    if (wanted == FCounterText) return;
-    FCounterText = wanted;
+// Sizing the label to a new text is the dear part; a hidden window leaves
+// it to its next paint, which sizes it before anything else.
+void TfrmComminfo::WriteCounter(int32_t position, int32_t count, CounterForm form) {
+    FCounterText = {position, count, form};
     // The label shares the text it was given last, so the other one can be
     // rewritten in place: a filling store allocates no text per capture.
     QString& text = FCounterTexts[FNextCounterText];

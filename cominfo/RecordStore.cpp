@@ -24,7 +24,7 @@ int64_t RecordStore::TimeAt(int32_t index) const {
     const PacketRecord* record = At(index);
     if (!record) return 0;
     int64_t ticks = 0;
-    std::memcpy(&ticks, record->Data - kTimeBytes, kTimeBytes);
+    std::memcpy(&ticks, record->Data + record->Size, kTimeBytes);
     return clock_.WallMicros(ticks);
 }
 

@@ -4,10 +4,11 @@
 // at the back are O(1) and a full store appends without allocating slots.
 // The ring and the copies come from one allocator, the store's own unless
 // it was given another. Each record keeps the time it was appended, in the
-// capture clock's ticks, in the block of its copy just before the bytes
+// capture clock's ticks, in the block of its copy just after the bytes
 // (a block capture touches anyway, where a field in the ring would cost a
-// cache miss per packet in a big store), and a sequence number that stays
-// with it.
+// cache miss per packet in a big store; after them, the copy starts where
+// the allocator's block does, as a bare copy would), and a sequence number
+// that stays with it.
 #pragma once
 
 #include <cstddef>
@@ -58,13 +59,12 @@ public:
     void Append(const void* data, int32_t length, int64_t ticks) {
         if (count_ == capacity_) MakeRoom();
         PacketRecord& record = slots_[Position(count_)];
-        auto* block =
-            length > 0 ? static_cast<uint8_t*>(Zeroed(kTimeBytes + static_cast<size_t>(length))) : nullptr;
-        record.Data = block ? block + kTimeBytes : nullptr;
-        record.Size = block ? length : 0;
-        if (block) {
-            std::memcpy(block, &ticks, kTimeBytes);
-            std::memcpy(record.Data, data, static_cast<size_t>(length));
+        uint8_t* copy = length > 0 ? NewCopy(static_cast<size_t>(length)) : nullptr;
+        record.Data = copy;
+        record.Size = copy ? length : 0;
+        if (copy) {
+            std::memcpy(copy, data, static_cast<size_t>(length));
+            std::memcpy(copy + length, &ticks, kTimeBytes);
         }
         ++count_;
         // Ahead of need, so that a ring that cannot grow now still has the
@@ -73,6 +73,7 @@ public:
     }
     void ReleaseOldest() {
         if (count_ == 0) return;
+        if (count_ >= kFarFrom) Prefetch(slots_[Position(kAhead)]);
         Release(slots_[head_]);
         head_ = Position(1);
         --count_;
@@ -101,10 +102,33 @@ private:
         if (bytes) std::memset(bytes, 0, n);
         return bytes;
     }
-    // The slot is left as it is: it is outside the entries from now on.
-    static void Release(const PacketRecord& record) {
-        if (record.Data) ::operator delete(record.Data - kTimeBytes);
+    // The block for a copy of n bytes and the time after them, its n bytes
+    // zero-filled; the store's own leaves the time's bytes as they come, as
+    // they are written at once.
+    uint8_t* NewCopy(size_t n) const {
+        if (allocator_) return static_cast<uint8_t*>(allocator_(n + kTimeBytes));
+        void* bytes = ::operator new(n + kTimeBytes, std::nothrow);
+        if (bytes) std::memset(bytes, 0, n);
+        return static_cast<uint8_t*>(bytes);
     }
+    // A big store's oldest blocks left the cache long ago, and the eviction
+    // frees them in order: the one freed kAhead evictions from now is
+    // fetched while this one is freed, the allocator's header before its
+    // bytes and the first lines, which a copy of the same size takes back
+    // and writes. From kFarFrom records on (some 17 MB of 256-byte packets,
+    // more than a processor's last cache); in a smaller store the blocks
+    // are still cached and the fetch costs more than it saves.
+    static constexpr size_t kAhead = 16;
+    static constexpr size_t kFarFrom = size_t{1} << 16;
+    static void Prefetch(const PacketRecord& record) {
+        const uint8_t* data = record.Data;
+        if (!data) return;
+        __builtin_prefetch(data - 16, 1);
+        const int64_t end = static_cast<int64_t>(record.Size) + static_cast<int64_t>(kTimeBytes);
+        for (int64_t at = 48; at < end && at < 320; at += 64) __builtin_prefetch(data + at, 1);
+    }
+    // The slot is left as it is: it is outside the entries from now on.
+    static void Release(const PacketRecord& record) { ::operator delete(record.Data); }
     // A ring of n slots, all zero (an empty entry), or null.
     PacketRecord* NewRing(size_t n) const {
         return static_cast<PacketRecord*>(Zeroed(n * sizeof(PacketRecord)));

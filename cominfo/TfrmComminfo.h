@@ -244,8 +244,13 @@ private:
     void Repaint();
     // countpos as capture writes it ("1/3") and as the display does ("1 / 3").
     enum class CounterForm : uint8_t { Compact, Spaced };
-    // The only writer of countpos.
-    void SetCounter(int32_t position, int32_t count, CounterForm form);
+    // The only writer of countpos. A full store seen through a hidden window
+    // leaves the text as it is, so most captures end at the comparison,
+    // inline.
+    void SetCounter(int32_t position, int32_t count, CounterForm form) {
+        if (position != FCounterText.position || count != FCounterText.count || form != FCounterText.form)
+            WriteCounter(position, count, form);
+    }
     // Sizes countpos to its text once the window is visible.
     void SizeCounter();
 
@@ -274,6 +279,9 @@ private:
     int32_t FHeldSize = 0;
     bool FHeldUnpackOk = false;
     void HoldRecord(const PacketRecord* record, bool ok);
+    // Unpacks the packet (ok: the unpack's answer); true when the filter
+    // excludes its function number.
+    bool UnpackFilteredOut(const void* packet, int32_t length, bool& ok);
     bool HoldsRecord(const PacketRecord& record) const {
         return FHeldRecord && FHeldRecord == record.Data && FHeldSize == record.Size;
     }
@@ -305,9 +313,9 @@ private:
         int32_t position = 0;
         int32_t count = 0;
         CounterForm form = CounterForm::Spaced;
-        bool operator==(const CounterText&) const = default;
     };
     CounterText FCounterText;  // "0 / 0", as the form is built
+    void WriteCounter(int32_t position, int32_t count, CounterForm form);
     QString FCounterTexts[2];
     uint8_t FNextCounterText = 0;
     bool FCounterSized = true;

@@ -94,6 +94,41 @@ TEST(RecordStore, RecordsKeepTheirTimeOfAppend) {
     EXPECT_EQ(store.TimeAt(0), 0) << "the empty entry is now the oldest";
 }
 
+// The time sits beside the copy's bytes, where each record's length puts
+// it: whatever the length, the copy keeps every byte of the packet and the
+// time its own. A store past the size where eviction fetches ahead keeps
+// both through its evictions.
+TEST(RecordStore, TimeAndBytesKeepApartAtEveryLength) {
+    RecordStore store;
+    const int32_t lengths[] = {1, 7, 8, 9, 255, 256, 4096};
+    std::vector<std::vector<uint8_t>> packets;
+    for (int32_t length : lengths) {
+        packets.emplace_back(static_cast<size_t>(length));
+        for (int32_t i = 0; i < length; ++i)
+            packets.back()[static_cast<size_t>(i)] = static_cast<uint8_t>(0xA0 + i);
+    }
+    const int64_t before = platform::CaptureClock::WallNanos() / 1000;
+    constexpr int32_t kStored = 70000;
+    for (int32_t i = 0; i < kStored + 500; ++i) {
+        if (store.Count() == kStored) store.ReleaseOldest();
+        const auto& packet = packets[static_cast<size_t>(i) % packets.size()];
+        store.Append(packet.data(), static_cast<int32_t>(packet.size()), platform::CaptureClock::Ticks());
+    }
+    const int64_t after = platform::CaptureClock::WallNanos() / 1000;
+    ASSERT_EQ(store.Count(), kStored);
+    int64_t previous = before - 1;
+    for (int32_t i = 0; i < store.Count(); ++i) {
+        const auto& packet = packets[static_cast<size_t>(i + 500) % packets.size()];
+        const PacketRecord* record = store.At(i);
+        ASSERT_NE(record, nullptr) << "entry " << i;
+        ASSERT_EQ(std::vector<uint8_t>(record->Data, record->Data + record->Size), packet) << "entry " << i;
+        const int64_t at = store.TimeAt(i);
+        ASSERT_GE(at, previous) << "entry " << i;
+        previous = at;
+    }
+    EXPECT_LE(previous, after + 1);
+}
+
 TEST(RecordStore, EmptyEntriesHoldTheirPlace) {
     RecordStore store;
     AppendByte(store, 1);
