@@ -12,18 +12,31 @@ namespace recordlist {
 using logformat::FilterField;
 using logformat::FilterValue;
 
-void FilterView::Point(const ListFacts& facts, bool headerHeld, bool headerOk) {
-    facts_ = facts;
-    header_ = source_.HeaderUnpacker();
+// Each field set on its own: a whole ListFacts built by the caller and
+// copied in here was read back before its parts had landed, a stall on
+// every record a filter tests.
+void FilterView::Point(int32_t index, bool headerHeld, bool headerOk) {
+    facts_.index = index;
+    facts_.timeUs = 0;
+    facts_.pair = PairInfo{};
+    facts_.marked = false;
+    if (!batch_) header_ = source_.HeaderUnpacker();
     unpacked_ = headerHeld;
     decoded_ = headerHeld && headerOk && header_;
     mainAsked_ = otherAsked_ = false;
     holder_ = nullptr;
 }
 
+void FilterView::SetListFacts(int64_t timeUs, const PairInfo& pair, bool marked) {
+    facts_.timeUs = timeUs;
+    facts_.pair = pair;
+    facts_.marked = marked;
+}
+
 void FilterView::BeginBatch() {
     batch_ = true;
     taken_ = false;
+    header_ = source_.HeaderUnpacker();
 }
 
 bool FilterView::Header() const {

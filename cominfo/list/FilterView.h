@@ -28,12 +28,16 @@ class FilterView final : public logformat::FilterRecord {
 public:
     explicit FilterView(RecordSource& source) : source_(source) {}
 
-    // The record to answer for from now on. headerHeld: the header unpacker
-    // holds it already (capture has just unpacked it), with answer headerOk.
-    void Point(const ListFacts& facts, bool headerHeld = false, bool headerOk = false);
+    // The record at index to answer for from now on, with no list facts
+    // (time absent, no pair, not marked) until SetListFacts gives them.
+    // headerHeld: the header unpacker holds it already (capture has just
+    // unpacked it), with answer headerOk.
+    void Point(int32_t index, bool headerHeld = false, bool headerOk = false);
+    void SetListFacts(int64_t timeUs, const PairInfo& pair, bool marked);
 
     // Records tested between these two make no other use of the header
-    // unpacker: the log window is told once that the list took it.
+    // unpacker, and the log window's unpackers stay as they are: the log
+    // window is told once that the list took it, and asked once for it.
     void BeginBatch();
     void EndBatch() { batch_ = false; }
 

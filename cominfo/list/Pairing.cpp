@@ -1,5 +1,9 @@
 #include "cominfo/list/Pairing.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 namespace recordlist {
 
 void Pairing::Reset(int64_t firstSeq) {
@@ -9,10 +13,6 @@ void Pairing::Reset(int64_t firstSeq) {
     head_ = 0;
     count_ = 0;
     tops_.Clear();
-}
-
-void Pairing::Reserve(size_t records) {
-    if (records > ring_.size()) Grow(records);
 }
 
 void Pairing::Grow(size_t atLeast) {
@@ -51,43 +51,53 @@ int64_t Pairing::Add(const PairFacts& facts) {
     return PairNext(facts);
 }
 
-void Pairing::AddPending() {
-    if (count_ == ring_.size()) Grow(count_ + 1);
-    At(count_++) = Row{};
+// Rows are plain bytes and a new one is all zero: a store's worth is
+// cleared at memset speed, in at most two runs of the ring.
+void Pairing::AddPending(size_t records) {
+    if (count_ + records > ring_.size()) Grow(count_ + records);
+    const size_t mask = ring_.size() - 1;
+    while (records > 0) {
+        const size_t at = (head_ + count_) & mask;
+        const size_t run = std::min(records, ring_.size() - at);
+        std::memset(static_cast<void*>(&ring_[at]), 0, run * sizeof(Row));
+        count_ += run;
+        records -= run;
+    }
 }
 
 int64_t Pairing::PairNext(const PairFacts& facts) {
     if (!Pending()) return -1;
     const int64_t seq = pairedEnd_++;
-    Row& row = *RowOf(seq);
+    Row& row = At(static_cast<size_t>(seq - firstSeq_));
     // A mark set before the record was paired stays.
-    row.flags = static_cast<uint8_t>(row.flags & kMarked);
+    const auto marked = static_cast<uint8_t>(row.flags & kMarked);
+    row.flags = marked;
     row.link = 0;
-    int64_t answered = -1;
-    if (facts.decoded && !facts.response) {
-        int64_t top = tops_.Exchange(facts.key, seq);
-        if (top < firstSeq_) top = -1;
-        row.flags = static_cast<uint8_t>(row.flags | kWaiting);
-        row.link = top < 0 ? 0 : static_cast<int32_t>(top - seq);
-    } else if (facts.decoded) {
-        row.flags = static_cast<uint8_t>(row.flags | kResponse);
-        const size_t slot = tops_.Locate(facts.key);
-        const int64_t top = slot == Tops::kNone ? -1 : tops_.SeqIn(slot);
-        if (top >= 0 && top < firstSeq_) tops_.Replace(slot, -1);
-        if (top >= firstSeq_) {
-            Row& request = *RowOf(top);
-            const int64_t next = request.link != 0 ? top + request.link : -1;
-            tops_.Replace(slot, next >= firstSeq_ ? next : -1);
-            request.flags = static_cast<uint8_t>((request.flags & ~kWaiting) | kPaired);
-            request.link = static_cast<int32_t>(seq - top);
-            row.flags = static_cast<uint8_t>(row.flags | kPaired);
-            row.link = static_cast<int32_t>(top - seq);
-            answered = top;
-            everPaired_ = true;
-        }
+    if (!facts.decoded) return -1;
+    if (!facts.response) {
+        const int64_t top = tops_.Exchange(facts.key, seq);
+        row.flags = static_cast<uint8_t>(marked | kWaiting);
+        if (top >= firstSeq_) row.link = static_cast<int32_t>(top - seq);
+        SweepStale();
+        return -1;
     }
-    SweepStale();
-    return answered;
+    row.flags = static_cast<uint8_t>(marked | kResponse);
+    const size_t slot = tops_.Locate(facts.key);
+    if (slot == Tops::kNone) return -1;
+    const int64_t top = tops_.SeqIn(slot);
+    if (top < firstSeq_) {
+        tops_.Replace(slot, -1);
+        return -1;
+    }
+    Row& request = At(static_cast<size_t>(top - firstSeq_));
+    const int64_t next = request.link != 0 ? top + request.link : -1;
+    tops_.Replace(slot, next >= firstSeq_ ? next : -1);
+    request.flags = static_cast<uint8_t>((request.flags & ~kWaiting) | kPaired);
+    request.link = static_cast<int32_t>(seq - top);
+    row.flags = static_cast<uint8_t>(row.flags | kPaired);
+    row.link = static_cast<int32_t>(top - seq);
+    everPaired_ = true;
+    return top;
 }
 
 void Pairing::DropOldest() {
@@ -160,12 +170,14 @@ void Pairing::SweepStale() {
     tops_.EraseBelow(firstSeq_);
 }
 
+// Two products side by side, not one after the other: the key's home is
+// on every record's path.
 size_t Pairing::Tops::Home(const PairKey& key) const {
-    uint64_t h = static_cast<uint32_t>(key.function);
-    h = (h * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint32_t>(key.sender);
-    h = (h * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint32_t>(key.packetMark);
-    h *= 0x9E3779B97F4A7C15ULL;
-    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+    const uint64_t low = (static_cast<uint64_t>(static_cast<uint32_t>(key.function)) << 32) |
+                         static_cast<uint32_t>(key.packetMark);
+    const uint64_t h =
+        (low * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint32_t>(key.sender) * 0xC2B2AE3D27D4EB4FULL);
+    return static_cast<size_t>(h >> shift_) & (slots_.size() - 1);
 }
 
 size_t Pairing::Tops::Probe(const PairKey& key) const {
@@ -250,7 +262,9 @@ void Pairing::Tops::EraseBelow(int64_t first) {
 
 void Pairing::Tops::Grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
+    // The product's top bits, where every bit of the key has reached.
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
     used_ = 0;
     for (const Slot& slot : old)
         if (slot.seq >= 0) Set(slot.key, slot.seq);

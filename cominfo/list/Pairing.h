@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace recordlist {
@@ -36,13 +37,11 @@ public:
 
     // Starts empty at this sequence number.
     void Reset(int64_t firstSeq);
-    // Room for this many records without growing.
-    void Reserve(size_t records);
     // The next record, seq EndSeq(), paired at once; only while no record
     // waits to be paired. Answers the seq of the request it answered, or -1.
     int64_t Add(const PairFacts& facts);
-    // The next record, to be paired later, in order, by PairNext.
-    void AddPending();
+    // The next records, to be paired later, in order, by PairNext.
+    void AddPending(size_t records = 1);
     // Pairs the oldest record not paired yet, seq PairedEnd(); as Add.
     int64_t PairNext(const PairFacts& facts);
     // Records from here on are stored but not paired yet (they show no pair).
@@ -102,6 +101,8 @@ private:
 
         std::vector<Slot> slots_;
         size_t used_ = 0;
+        // 64 minus the bits of a slot's number.
+        unsigned shift_ = 63;
     };
     enum Flag : uint8_t {
         kResponse = 1,
@@ -115,7 +116,7 @@ private:
         int32_t link = 0;
         uint8_t flags = 0;
     };
-    static_assert(sizeof(Row) == 5);
+    static_assert(sizeof(Row) == 5 && std::is_trivially_copyable_v<Row>);
     const Row* RowOf(int64_t seq) const;
     Row* RowOf(int64_t seq);
     // The waiting request a key's stack has on top, or -1.

@@ -98,8 +98,7 @@ void RecordList::PairStoredAgain(std::chrono::microseconds pairNow) {
     Impl& impl = *impl_;
     impl.pairing.Reset(source_.FirstSeq());
     const int32_t count = source_.Count();
-    impl.pairing.Reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) impl.pairing.AddPending();
+    impl.pairing.AddPending(static_cast<size_t>(std::max(count, 0)));
     if (!impl.decoder.PairUntil(impl.pairing, std::chrono::steady_clock::now() + pairNow)) impl.timer.start();
 }
 
@@ -230,9 +229,8 @@ bool RecordList::Matches(int32_t index, bool headerHeld, bool headerOk) {
     Impl& impl = *impl_;
     // The list's own facts only for a filter that reads them: the times
     // behind them are worth more than the rest of a header test.
-    ListFacts facts{index, 0, {}, false};
-    if (impl.NeedsListFacts()) facts = {index, TimeAt(index), Pair(index), Marked(index)};
-    impl.view.Point(facts, headerHeld, headerOk);
+    impl.view.Point(index, headerHeld, headerOk);
+    if (impl.NeedsListFacts()) impl.view.SetListFacts(TimeAt(index), Pair(index), Marked(index));
     try {
         return impl.filter->Matches(impl.view);
     } catch (...) {
@@ -327,13 +325,17 @@ bool RecordList::RunFilterSlice(std::chrono::microseconds budget) {
     }
     const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto firstNew = static_cast<int32_t>(impl.shown.size());
+    // A look at the clock costs as much as a header field's test: one per
+    // many records when a record's test is at most a header unpack.
+    const logformat::FilterNeeds& needs = impl.filter->Needs();
+    const int32_t stride = needs.bodies || needs.text ? 16 : 128;
     int32_t tested = 0;
     impl.view.BeginBatch();
     while (impl.scanNext < impl.pairing.EndSeq()) {
         const int32_t index = impl.IndexOf(impl.scanNext);
         if (Matches(index, false, false)) impl.shown.push_back(impl.scanNext);
         ++impl.scanNext;
-        if (++tested % 16 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+        if (++tested % stride == 0 && std::chrono::steady_clock::now() >= deadline) break;
     }
     impl.view.EndBatch();
     const auto found = static_cast<int32_t>(impl.shown.size()) - firstNew;
