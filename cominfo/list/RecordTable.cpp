@@ -77,4 +77,15 @@ QModelIndex RecordTable::moveCursor(CursorAction action, Qt::KeyboardModifiers m
     return QTableView::moveCursor(action, modifiers);
 }
 
+// Ctrl with a move key would move the current row alone, away from the
+// selected one; here the current row is the record the log window shows,
+// so the highlight goes with it.
+QItemSelectionModel::SelectionFlags RecordTable::selectionCommand(const QModelIndex& index,
+                                                                  const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    if (flags == QItemSelectionModel::NoUpdate && event && event->type() == QEvent::KeyPress)
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
 void RecordTable::verticalScrollbarValueChanged(int /*value*/) {}

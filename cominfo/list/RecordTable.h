@@ -27,6 +27,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     // The view's own asks the display server where the pointer is, at every
     // change of the scroll position, to move the hover highlight: a round
     // trip with each captured record. The highlight follows the next move

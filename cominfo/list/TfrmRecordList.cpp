@@ -68,8 +68,10 @@ TfrmRecordList::TfrmRecordList(recordlist::RecordSource& source)
     BuildLayout();
     engine_->SetObserver(this);
     UpdateStatus();
-    const int shown =
-        model_->RowOfIndex(std::clamp(source.CurrentIndex(), 0, std::max(StoreRowCount() - 1, 0)));
+    const int32_t index = std::clamp(source.CurrentIndex(), 0, std::max(StoreRowCount() - 1, 0));
+    shownSeq_ = engine_->SeqAt(index);
+    firstSeq_ = source.FirstSeq();
+    const int shown = model_->RowOfIndex(index);
     if (shown >= 0) {
         echoing_ = true;
         SelectRow(shown);
@@ -298,12 +300,15 @@ void TfrmRecordList::PlaceBesideOwner() {
 
 int TfrmRecordList::StoreRowCount() const { return source_ ? source_->Count() : 0; }
 
+// The log window hears of it with the next frame, however many rows a user
+// action has applied before then.
+void TfrmRecordList::ShowCurrentLater() {
+    showCurrent_ = true;
+    ApplyLater();
+}
+
 std::vector<int32_t> TfrmRecordList::SelectedIndexes() {
-    // The log window hears of a followed row with the next frame.
-    if (ApplyRows()) {
-        showNewest_ = true;
-        ApplyLater();
-    }
+    if (ApplyRows()) ShowCurrentLater();
     std::vector<int32_t> indexes;
     for (const QModelIndex& row : recordList->selectionModel()->selectedRows()) {
         const int32_t index = model_->IndexOfRow(row.row());
@@ -351,10 +356,7 @@ void TfrmRecordList::ToggleMarks() {
 
 void TfrmRecordList::GoToMark(bool forward) {
     if (!source_) return;
-    if (ApplyRows()) {
-        showNewest_ = true;
-        ApplyLater();
-    }
+    if (ApplyRows()) ShowCurrentLater();
     const int32_t from = model_->IndexOfRow(recordList->currentIndex().row());
     const int32_t start = from >= 0 ? from : (forward ? -1 : 0);
     const int32_t mark = forward ? engine_->NextMarked(start) : engine_->PreviousMarked(start);
@@ -415,26 +417,46 @@ void TfrmRecordList::CurrentRowChanged(int row) {
 // The store's changes since the last frame, told the view as one block at
 // the top and one at the bottom. When the log window has shown a record
 // meanwhile (its navigation, auto-roll), the list selects that one; else a
-// list that follows selects the newest row and shows it in the log window:
-// a capture never repaints the log window twice.
+// list that follows selects the newest row, and one whose current row the
+// eviction moved up keeps it, and the log window is shown the list's
+// current row: a capture never repaints the log window twice.
 void TfrmRecordList::ApplyStoreChanges() {
     applyTimer_.stop();
     lastApplied_.start();
-    const bool follow = ApplyRows() || std::exchange(showNewest_, false);
-    if (!follow || !source_ || LastRow() < 0 || !Following()) return;
-    const int32_t newest = model_->IndexOfRow(LastRow());
-    if (newest >= 0 && newest != source_->CurrentIndex()) source_->ShowRecordAt(newest);
+    const bool show = ApplyRows() || std::exchange(showCurrent_, false);
+    if (!show || !source_) return;
+    const int32_t index = model_->IndexOfRow(recordList->currentIndex().row());
+    // At the same index a full store holds another record than it showed.
+    if (index >= 0 && (index != source_->CurrentIndex() || engine_->SeqAt(index) != shownSeq_))
+        source_->ShowRecordAt(index);
 }
 
-// Answers whether the list follows the newest row, which the log window
-// should then show; asks nothing of the log window itself.
+// The list's current row shows the record the log window showed; a row
+// whose record was evicted with it counts as well.
+bool TfrmRecordList::OnShownRecord() const {
+    const QModelIndex current = recordList->currentIndex();
+    if (!current.isValid() || shownSeq_ < 0) return false;
+    const int32_t index = model_->IndexOfRow(current.row());
+    if (index >= 0) return engine_->SeqAt(index) == shownSeq_;
+    return StoreRowCount() > 0 && shownSeq_ < engine_->SeqAt(0);
+}
+
+// Answers whether the log window should show the list's current row: the
+// list follows the newest row, or eviction moved the record both windows
+// showed. Asks nothing of the log window itself.
 bool TfrmRecordList::ApplyRows() {
     const bool told = shownPending_;
     shownPending_ = false;
     const bool news = std::exchange(pendingNews_, false);
+    // The store has evicted since: the record the log window shows, if it
+    // is still stored, is at a lower index than the window's.
+    const int64_t first = source_ ? source_->FirstSeq() : firstSeq_;
+    const bool onShown = first > firstSeq_ && OnShownRecord();
+    firstSeq_ = first;
+    // Records the filter hides may go without a row going.
     if (!model_->Pending() && !told) {
         UpdateStatus();
-        return false;
+        return onShown;
     }
     const bool following = Following();
     echoing_ = true;
@@ -446,11 +468,24 @@ bool TfrmRecordList::ApplyRows() {
         CurrentChanged(source_->CurrentIndex());
         return false;
     }
-    if (!following) return false;
-    echoing_ = true;
-    SelectRow(LastRow());
-    echoing_ = false;
-    return news;
+    if (following) {
+        echoing_ = true;
+        SelectRow(LastRow());
+        echoing_ = false;
+        return news;
+    }
+    // The log window keeps its index as the store evicts; the list keeps the
+    // record both showed, and takes the log window with it.
+    const int row = recordList->currentIndex().row();
+    if (!onShown || row < 0) return false;
+    // The view hands current on from an evicted row without selecting the
+    // row it hands it to.
+    if (!recordList->selectionModel()->isRowSelected(row)) {
+        echoing_ = true;
+        SelectRow(row, false);
+        echoing_ = false;
+    }
+    return true;
 }
 
 // At the next turn of the event loop when the last frame's changes are a
@@ -537,6 +572,7 @@ void TfrmRecordList::RowsChanged(int32_t first, int32_t last) { model_->Changed(
 
 void TfrmRecordList::CurrentChanged(int32_t index) {
     if (!source_ || StoreRowCount() == 0) return;
+    shownSeq_ = engine_->SeqAt(std::clamp(index, 0, StoreRowCount() - 1));
     if (model_->Pending()) {
         shownPending_ = true;
         ApplyLater();

@@ -73,6 +73,8 @@ private:
     void CurrentRowChanged(int row);
     void ApplyLater();
     bool ApplyRows();
+    bool OnShownRecord() const;
+    void ShowCurrentLater();
     void UpdateStatus();
     int LastRow() const { return model_->rowCount() - 1; }
 
@@ -99,8 +101,14 @@ private:
     bool scrolledAway_ = false;
     // The log window showed another record while rows were pending.
     bool shownPending_ = false;
-    // A followed row the log window is to show with the next frame.
-    bool showNewest_ = false;
+    // The list's current row is for the log window to show with the next
+    // frame: a followed row, or the record both showed, moved by eviction.
+    bool showCurrent_ = false;
+    // The sequence number of the record the log window showed when the list
+    // last heard of it; -1 for none.
+    int64_t shownSeq_ = -1;
+    // The store's first sequence number when the rows were last applied.
+    int64_t firstSeq_ = 0;
     // The pending rows hold news to follow: records came at the bottom or
     // went from the store, not only rows a filter let go.
     bool pendingNews_ = false;

@@ -401,6 +401,89 @@ TEST_F(RecordListTest, ACurrentRowTheFilterLetsGoHandsOnToTheRowBelow) {
     EXPECT_EQ(form->CurIndex(), 1) << "the log window was moved by a row the user never chose";
 }
 
+// With auto-roll off a full store's eviction moves the record both windows
+// show up by one: the log window keeps its index when alone, but with the
+// list it goes with the record, so both number it alike; when the record
+// itself goes, both go on with the oldest. A list that follows shows each
+// newest record in the log window, though it comes at the same index.
+TEST_F(RecordListTest, EvictionKeepsBothWindowsOnTheRecordTheyShow) {
+    form->SetMaxRecords(5);
+    AutoRoll().setChecked(false);
+    Show();
+    CaptureSized(5);  // functions 101 to 105
+    Open();
+    ClickRow(2);
+    ASSERT_EQ(form->CurIndex(), 2);
+    struct Step {
+        int captures;  // between two frames
+        int row;
+        const char* function;  // of the record both show
+        const char* counter;
+    };
+    int32_t fn = 900;
+    const auto captureOne = [&] { FormTest::Capture(Packet(++fn)); };
+    for (const Step& step :
+         {Step{1, 1, "103", "2 / 5"}, Step{1, 0, "103", "1 / 5"}, Step{2, 0, "105", "1 / 5"}}) {
+        SCOPED_TRACE(step.counter);
+        for (int i = 0; i < step.captures; ++i) captureOne();
+        Flush();
+        EXPECT_EQ(CurrentRow(), step.row);
+        EXPECT_EQ(Table().selectionModel()->selectedRows().size(), 1);
+        EXPECT_TRUE(Table().selectionModel()->isRowSelected(step.row))
+            << "the current row is not highlighted";
+        EXPECT_EQ(Cell(step.row, 4), step.function);
+        EXPECT_EQ(form->CurIndex(), step.row) << "the log window stayed at its index";
+        EXPECT_EQ(Text("countpos"), step.counter);
+        EXPECT_EQ(Text("functionedt"), step.function) << "the log window's panels show another record";
+    }
+    QTest::keyClick(&Table(), Qt::Key_End);
+    for (int i = 0; i < 2; ++i) {
+        captureOne();
+        Flush();
+        EXPECT_EQ(form->CurIndex(), 4);
+        EXPECT_EQ(Text("functionedt"), std::to_string(fn)) << "the followed record is not shown";
+    }
+}
+
+// Ctrl with a move key moves Qt's current row without the selection; here
+// the current row is shown in the log window, so the highlight goes too.
+TEST_F(RecordListTest, CtrlWithAMoveKeyMovesTheHighlightWithTheShownRecord) {
+    AutoRoll().setChecked(false);
+    Show();
+    CaptureSized(30);
+    Open();
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(&Table(), Qt::Key_End);
+        QTest::keyClick(&Table(), Qt::Key_Up);
+        QTest::keyClick(&Table(), key, Qt::ControlModifier);
+        const QModelIndexList selected = Table().selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0].row(), CurrentRow());
+        EXPECT_EQ(form->CurIndex(), CurrentRow());
+    }
+    CaptureSized(1);
+    EXPECT_EQ(CurrentRow(), 30) << "Ctrl+End on the last row follows again";
+    EXPECT_EQ(form->CurIndex(), 30);
+}
+
+// Ctrl+C applies the rows waiting for the frame, and a list that follows
+// selects the newest of them; the log window shows it with that frame even
+// when the user has scrolled away meanwhile.
+TEST_F(RecordListTest, ARowSelectedForAnActionIsShownInTheLogWindowWithTheFrame) {
+    AutoRoll().setChecked(false);
+    Show();
+    CaptureSized(60);
+    Open();
+    QTest::keyClick(&Table(), Qt::Key_End);
+    FormTest::Capture(Packet(7));
+    QTest::keyClick(&Table(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(CurrentRow(), 60);
+    Table().verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    Flush();
+    EXPECT_EQ(form->CurIndex(), 60) << "the list selected a record the log window does not show";
+}
+
 // Auto-roll is the log window's own navigation: the list's selection goes
 // with it, but a list the user has scrolled up does not scroll back.
 TEST_F(RecordListTest, AutoRollMovesTheSelectionButNotAListScrolledUp) {

@@ -128,6 +128,7 @@ void Model::OpenList() {
     list.open = true;
     list.active = true;
     list.current = records.empty() ? -1 : Clamped(curIndex);
+    list.shown = list.current;
     ListNotePairs();
 }
 
@@ -147,6 +148,7 @@ void Model::ListDrop() {
 void Model::ListFollowsWindow() {
     if (!list.open || records.empty()) return;
     const int32_t index = Clamped(curIndex);
+    list.shown = index;
     if (ListShows(index)) list.current = index;
 }
 

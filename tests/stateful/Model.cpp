@@ -67,9 +67,10 @@ bool Model::ShowCommForm(bool withSwitch) {
     if (!view.visible) {
         view.visible = true;
         // Showing paints the window without telling the list.
-        const int32_t listCurrent = list.current;
+        const ListState listBefore = list;
         Repaint();
-        list.current = listCurrent;
+        list.current = listBefore.current;
+        list.shown = listBefore.shown;
     }
     list.active = false;
     return true;
@@ -104,7 +105,13 @@ void Model::Deliver(const Entry& packet, int32_t length) {
     if (!bound || length == 0 || !logEnabled) return;
     const std::vector<int32_t> before = ListRows();
     const bool evict = static_cast<int32_t>(records.size()) >= maxRecords;
-    if (evict) records.erase(records.begin());
+    // The list on the record the log window shows takes it along as the
+    // store evicts; the log window alone keeps its index.
+    const bool together = list.open && list.current >= 0 && list.current == list.shown;
+    if (evict) {
+        records.erase(records.begin());
+        if (list.shown >= 0) --list.shown;
+    }
     Entry stored = packet;
     if (length < 0) stored = Entry{{}, -1, true};
     records.push_back(stored);
@@ -115,9 +122,10 @@ void Model::Deliver(const Entry& packet, int32_t length) {
         // With the next frame a list that follows selects its last row and
         // shows it in the log window.
         const std::vector<int32_t> rows = ListRows();
-        if (follow && !rows.empty()) {
-            list.current = rows.back();
-            if (list.current != curIndex) ShowFromList(list.current);
+        if (follow && !rows.empty()) list.current = rows.back();
+        if ((follow && !rows.empty()) || (evict && together && list.current >= 0)) {
+            // A full store holds another record at the index it showed.
+            if (list.current != curIndex || list.current != list.shown) ShowFromList(list.current);
         }
         return;
     }
@@ -297,6 +305,7 @@ void Model::Click(Button button) {
         case Button::Clear:
             records.clear();
             list.current = -1;
+            list.shown = -1;
             view.grid.Clear();
             curIndex = 0;
             view.counter = "0 / 0";

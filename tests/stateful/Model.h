@@ -89,6 +89,9 @@ struct ListState {
     int filter = 0;          // the ListFilters() entry applied
     bool badFilter = false;  // the last Enter had a bad text: the status says what is wrong
     int32_t current = -1;    // store index of its current row, -1 for none
+    // Store index of the record the log window showed when the list last
+    // heard of it, -1 for none: eviction moves both windows on with it.
+    int32_t shown = -1;
     // An answer has found its request since the list opened: until then no
     // request shows that it waits.
     bool everPaired = false;
