@@ -411,7 +411,12 @@ void TfrmRecordList::CurrentRowChanged(int row) {
     if (echoing_ || row < 0 || !source_) return;
     scrolledAway_ = false;
     const int32_t index = model_->IndexOfRow(row);
-    if (index >= 0 && index != source_->CurrentIndex()) source_->ShowRecordAt(index);
+    if (index < 0 || index == source_->CurrentIndex()) return;
+    // The log window's paint may run a box in which both windows are freed.
+    const QPointer<TfrmRecordList> alive(this);
+    choosing_ = true;
+    source_->ShowRecordAt(index);
+    if (alive) choosing_ = false;
 }
 
 // The store's changes since the last frame, told the view as one block at
@@ -579,7 +584,17 @@ void TfrmRecordList::CurrentChanged(int32_t index) {
         return;
     }
     const int row = model_->RowOfIndex(std::clamp(index, 0, StoreRowCount() - 1));
-    if (row < 0 || row == recordList->currentIndex().row()) return;
+    if (row < 0) return;
+    if (row == recordList->currentIndex().row()) {
+        // The view may have made it current as the rows around it went,
+        // without selecting it; the user's own choice it selects itself.
+        if (!choosing_ && !recordList->selectionModel()->isRowSelected(row)) {
+            echoing_ = true;
+            SelectRow(row, false);
+            echoing_ = false;
+        }
+        return;
+    }
     // Auto-roll moves the log window to each new record: a list scrolled
     // up by the user selects it there but stays where it is.
     echoing_ = true;

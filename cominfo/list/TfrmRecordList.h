@@ -118,4 +118,6 @@ private:
     // Set while the list moves its selection to what the log window shows,
     // so that the move is not sent back.
     bool echoing_ = false;
+    // Set while the log window shows a row the user chose in the list.
+    bool choosing_ = false;
 };

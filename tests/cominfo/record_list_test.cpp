@@ -445,6 +445,22 @@ TEST_F(RecordListTest, EvictionKeepsBothWindowsOnTheRecordTheyShow) {
     }
 }
 
+// A trim takes the current last row; the view makes the row above current
+// without selecting it, and SetLogNum then shows that very record in the
+// log window: it is the highlighted row, as any the log window shows.
+TEST_F(RecordListTest, TheRowATrimLeavesCurrentIsHighlightedWhenTheLogWindowShowsIt) {
+    AutoRoll().setChecked(false);
+    Show();
+    CaptureSized(3);
+    Open();
+    QTest::keyClick(&Table(), Qt::Key_End);
+    form->SetMaxRecords(2);
+    ASSERT_EQ(form->CurIndex(), 1);
+    EXPECT_EQ(CurrentRow(), 1);
+    EXPECT_TRUE(Table().selectionModel()->isRowSelected(1))
+        << "the row the log window shows is not highlighted";
+}
+
 // Ctrl with a move key moves Qt's current row without the selection; here
 // the current row is shown in the log window, so the highlight goes too.
 TEST_F(RecordListTest, CtrlWithAMoveKeyMovesTheHighlightWithTheShownRecord) {
