@@ -1,8 +1,23 @@
 #include "codec/TBizUnpacker.h"
 
+#include <algorithm>
+
 #include "logformat/SameText.h"
 
-std::string TBizField::GetName() { return def_ ? def_->name : std::string(); }
+namespace {
+
+std::string ShortName(const char* padded, size_t length) {
+    std::string name(padded, kPadded);
+    name.resize(std::min(length, kPadded));
+    return name;
+}
+
+}  // namespace
+
+std::string TBizField::GetName() {
+    if (padded_) return ShortName(padded_, def_->name.size());
+    return def_ ? def_->name : std::string();
+}
 
 char TBizField::GetFieldType() { return def_ ? static_cast<char>(def_->type) : ' '; }
 
@@ -54,6 +69,7 @@ IBizField* TBizUnpacker::GetField(const Variant& key) {
 void TBizUnpacker::Clear() {
     index_ = codec::BodyIndex();
     fieldObjects_.clear();
+    paddedNames_.clear();
     byName_.clear();
     firstOfName_.clear();
     row_ = 0;
@@ -79,9 +95,15 @@ void TBizUnpacker::Open(const void* data, int32_t len) {
     fieldObjects_.reserve(n);
     firstOfName_.resize(n);
     byName_.reserve(n);
+    paddedNames_.assign(n * kPadded, '\0');
     for (size_t i = 0; i < n; ++i) {
-        fieldObjects_.emplace_back(this, &index_.fields[i], static_cast<int32_t>(i));
-        firstOfName_[i] = static_cast<size_t>(
-            byName_.emplace(index_.fields[i].name, static_cast<int32_t>(i)).first->second);
+        const std::string& name = index_.fields[i].name;
+        const char* padded = nullptr;
+        if (name.size() <= kPadded) {
+            std::copy(name.begin(), name.end(), paddedNames_.begin() + static_cast<ptrdiff_t>(i * kPadded));
+            padded = paddedNames_.data() + i * kPadded;
+        }
+        fieldObjects_.emplace_back(this, &index_.fields[i], padded, static_cast<int32_t>(i));
+        firstOfName_[i] = static_cast<size_t>(byName_.emplace(name, static_cast<int32_t>(i)).first->second);
     }
 }

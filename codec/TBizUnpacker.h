@@ -11,14 +11,17 @@
 
 class TBizUnpacker;
 
+// The longest name a std::string holds without allocating, in libstdc++.
+inline constexpr size_t kPadded = 15;
+
 // A field of the body, read from the unpacker's current row when asked. The
 // default-constructed one is the empty field: empty name, type ' ', null
 // value, raw length 0.
 class TBizField final : public IBizField {
 public:
     TBizField() = default;
-    TBizField(const TBizUnpacker* owner, const codec::FieldDef* def, int32_t index)
-        : owner_(owner), def_(def), index_(index) {}
+    TBizField(const TBizUnpacker* owner, const codec::FieldDef* def, const char* padded, int32_t index)
+        : owner_(owner), def_(def), padded_(padded), index_(index) {}
 
     std::string GetName() override;
     char GetFieldType() override;
@@ -36,6 +39,9 @@ private:
     // The field's entry in the owner's index, held apart so that the name
     // and type, asked for every cell, are one load away.
     const codec::FieldDef* def_ = nullptr;
+    // A short name, followed by bytes up to kPadded: copied whole, a size
+    // known at compile time, it needs no call of memcpy.
+    const char* padded_ = nullptr;
     int32_t index_ = -1;
 };
 
@@ -74,6 +80,7 @@ private:
     std::vector<uint8_t> bytes_;  // our copy of the body
     codec::BodyIndex index_;
     std::vector<TBizField> fieldObjects_;
+    std::vector<char> paddedNames_;                         // kPadded bytes per field whose name is shorter
     std::unordered_map<std::string_view, int32_t> byName_;  // views into index_.fields
     std::vector<size_t> firstOfName_;                       // per field, the first field of its name
     TBizField emptyField_;

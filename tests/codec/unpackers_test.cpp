@@ -291,6 +291,32 @@ TEST_P(BodyUnpacker, DuplicateNamesAnswerTheFirstField) {
     EXPECT_EQ(u->GetField(Variant("a"))->GetValue().ToText(), "first");
 }
 
+// Names of every length up to past the short-string size and the longest a
+// body holds, each answered whole by index and found by itself, also right
+// after the field before it was asked.
+TEST_P(BodyUnpacker, NamesOfEveryLengthAreAnsweredWhole) {
+    BizTable t;
+    std::vector<std::string> names;
+    for (size_t n = 1; n <= 20; ++n) names.push_back(std::string(n - 1, 'n') + static_cast<char>('a' + n));
+    names.push_back(std::string(255, 'z'));
+    for (const std::string& name : names) t.fields.push_back({name, FieldType::Integer});
+    t.rows.emplace_back();
+    for (size_t i = 0; i < names.size(); ++i) t.rows[0].push_back(std::to_string(i));
+    Open(*u, Encode(t));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(u->GetField(Variant(static_cast<int32_t>(i)))->GetName(), names[i]);
+        EXPECT_EQ(u->GetField(Variant(names[i]))->GetValue().AsInteger(), static_cast<int64_t>(i))
+            << names[i];
+    }
+    // A new body with other names: nothing answered from the one before.
+    t.fields.resize(1);
+    t.fields[0].name = "other";
+    t.rows[0].resize(1);
+    Open(*u, Encode(t));
+    EXPECT_EQ(u->GetField(Variant(int32_t(0)))->GetName(), "other");
+    ExpectEmptyField(u->GetField(Variant(names[0])));
+}
+
 TEST_P(BodyUnpacker, OpenCopiesAndReplaces) {
     Bytes b = Encode(AllTypes());
     Open(*u, b);
