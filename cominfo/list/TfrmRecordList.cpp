@@ -490,6 +490,9 @@ bool TfrmRecordList::ApplyRows() {
         SelectRow(row, false);
         echoing_ = false;
     }
+    // Rows go at the top under a view that stays put: the row moves up in
+    // it, and is kept in view unless the user has scrolled elsewhere.
+    if (!scrolledAway_) recordList->scrollTo(recordList->currentIndex());
     return true;
 }
 

@@ -461,6 +461,27 @@ TEST_F(RecordListTest, TheRowATrimLeavesCurrentIsHighlightedWhenTheLogWindowShow
         << "the row the log window shows is not highlighted";
 }
 
+// The row both windows show moves up as the rows above it go; the view,
+// which stays where it is, keeps it in sight.
+TEST_F(RecordListTest, EvictionKeepsTheShownRowInView) {
+    form->SetMaxRecords(60);
+    AutoRoll().setChecked(false);
+    Show();
+    CaptureSized(60);
+    QWidget& list = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list)) << "the list was not exposed in 5 s";
+    QTest::keyClick(&Table(), Qt::Key_End);
+    QTest::keyClick(&Table(), Qt::Key_PageUp);
+    const int chosen = CurrentRow();
+    for (int i = 1; i <= 5; ++i) {
+        FormTest::Capture(Packet(7));
+        Flush();
+        ASSERT_EQ(CurrentRow(), chosen - i);
+        const QRect row = Table().visualRect(Model().index(CurrentRow(), 0));
+        EXPECT_TRUE(Table().viewport()->rect().contains(row)) << "the shown row left the view after " << i;
+    }
+}
+
 // Ctrl with a move key moves Qt's current row without the selection; here
 // the current row is shown in the log window, so the highlight goes too.
 TEST_F(RecordListTest, CtrlWithAMoveKeyMovesTheHighlightWithTheShownRecord) {
