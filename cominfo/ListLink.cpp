@@ -1,5 +1,7 @@
 #include "cominfo/ListLink.h"
 
+#include <algorithm>
+
 #include "platform/EventGuard.h"
 
 recordlist::RecordSource& TfrmComminfo::ListSource() {
@@ -11,6 +13,12 @@ recordlist::RecordBytes TfrmComminfo::ListLink::At(int32_t index) const {
     const PacketRecord* record = form_.FRecords.At(index);
     if (!record) return {};
     return {record->Data, record->Size};
+}
+
+int32_t TfrmComminfo::ListLink::Span(int32_t first, recordlist::RecordBytes* out, int32_t max) const {
+    const int32_t count = std::clamp(form_.FRecords.Count() - first, 0, std::max(max, 0));
+    for (int32_t i = 0; i < count; ++i) out[i] = At(first + i);
+    return count;
 }
 
 // The list has moved the header unpacker on: neither the record capture or

@@ -12,6 +12,7 @@ public:
     int32_t Count() const override { return form_.FRecords.Count(); }
     int64_t FirstSeq() const override { return form_.FRecords.FirstSeq(); }
     recordlist::RecordBytes At(int32_t index) const override;
+    int32_t Span(int32_t first, recordlist::RecordBytes* out, int32_t max) const override;
     int64_t TimeAt(int32_t index) const override { return form_.FRecords.TimeAt(index); }
 
     IX7CommDataUnpacker* HeaderUnpacker() override { return form_.FPacketUnpacker; }

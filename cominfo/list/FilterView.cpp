@@ -25,6 +25,19 @@ void FilterView::Point(int32_t index, bool headerHeld, bool headerOk) {
     decoded_ = headerHeld && headerOk && header_;
     mainAsked_ = otherAsked_ = false;
     holder_ = nullptr;
+    haveRecord_ = false;
+}
+
+void FilterView::Point(int32_t index, const RecordBytes& record) {
+    Point(index);
+    record_ = record;
+    haveRecord_ = true;
+}
+
+const RecordBytes& FilterView::Record() const {
+    if (!haveRecord_) record_ = source_.At(facts_.index);
+    haveRecord_ = true;
+    return record_;
 }
 
 void FilterView::SetListFacts(int64_t timeUs, const PairInfo& pair, bool marked) {
@@ -42,7 +55,7 @@ void FilterView::BeginBatch() {
 bool FilterView::Header() const {
     if (unpacked_) return decoded_;
     unpacked_ = true;
-    const RecordBytes record = source_.At(facts_.index);
+    const RecordBytes& record = Record();
     if (!header_ || !record.data) return decoded_ = false;
     if (!batch_ || !taken_) source_.HeaderUnpackerTaken();
     taken_ = true;
@@ -55,7 +68,7 @@ FilterValue FilterView::Field(FilterField field, std::string& scratch) const {
         case FilterField::Entry:
             return FilterValue::Of(static_cast<double>(facts_.index) + 1);
         case FilterField::Length:
-            return FilterValue::Of(static_cast<double>(source_.At(facts_.index).size));
+            return FilterValue::Of(static_cast<double>(Record().size));
         case FilterField::Decoded:
             return FilterValue::Of(Header() ? 1.0 : 0.0);
         case FilterField::Time:

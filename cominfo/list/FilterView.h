@@ -33,6 +33,8 @@ public:
     // headerHeld: the header unpacker holds it already (capture has just
     // unpacked it), with answer headerOk.
     void Point(int32_t index, bool headerHeld = false, bool headerOk = false);
+    // As Point, with the record's bytes as the source's At gives them.
+    void Point(int32_t index, const RecordBytes& record);
     void SetListFacts(int64_t timeUs, const PairInfo& pair, bool marked);
 
     // Records tested between these two make no other use of the header
@@ -79,13 +81,18 @@ private:
 
     // True when the header unpacker holds the record and it decoded.
     bool Header() const;
+    const RecordBytes& Record() const;
     const Table* MainBody() const;
     const Table* OtherBody() const;
     IBizUnpacker* BodyUnpacker(uint8_t firstByte) const;
 
     RecordSource& source_;
     ListFacts facts_;
-    // The header unpacker, asked for once per record pointed at.
+    // The record's bytes, asked for at most once per record pointed at.
+    mutable RecordBytes record_;
+    mutable bool haveRecord_ = false;
+    // The header unpacker, asked for once per record pointed at or once per
+    // batch.
     IX7CommDataUnpacker* header_ = nullptr;
     bool batch_ = false;
     mutable bool taken_ = false;

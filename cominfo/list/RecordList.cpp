@@ -226,10 +226,14 @@ int32_t RecordList::PreviousMarked(int32_t index) const {
 }
 
 bool RecordList::Matches(int32_t index, bool headerHeld, bool headerOk) {
+    impl_->view.Point(index, headerHeld, headerOk);
+    return MatchesPointed(index);
+}
+
+bool RecordList::MatchesPointed(int32_t index) {
     Impl& impl = *impl_;
     // The list's own facts only for a filter that reads them: the times
     // behind them are worth more than the rest of a header test.
-    impl.view.Point(index, headerHeld, headerOk);
     if (impl.NeedsListFacts()) impl.view.SetListFacts(TimeAt(index), Pair(index), Marked(index));
     try {
         return impl.filter->Matches(impl.view);
@@ -325,17 +329,28 @@ bool RecordList::RunFilterSlice(std::chrono::microseconds budget) {
     }
     const auto deadline = std::chrono::steady_clock::now() + budget;
     const auto firstNew = static_cast<int32_t>(impl.shown.size());
-    // A look at the clock costs as much as a header field's test: one per
-    // many records when a record's test is at most a header unpack.
+    // The records' bytes a span at a time, and a look at the clock after
+    // each: both cost as much as a header field's test, so a span is long
+    // when a record's test is at most a header unpack.
     const logformat::FilterNeeds& needs = impl.filter->Needs();
-    const int32_t stride = needs.bodies || needs.text ? 16 : 128;
-    int32_t tested = 0;
+    std::array<RecordBytes, 128> span{};
+    const int32_t spanLength = needs.bodies || needs.text ? 16 : static_cast<int32_t>(span.size());
     impl.view.BeginBatch();
     while (impl.scanNext < impl.pairing.EndSeq()) {
-        const int32_t index = impl.IndexOf(impl.scanNext);
-        if (Matches(index, false, false)) impl.shown.push_back(impl.scanNext);
-        ++impl.scanNext;
-        if (++tested % stride == 0 && std::chrono::steady_clock::now() >= deadline) break;
+        const int32_t first = impl.IndexOf(impl.scanNext);
+        const auto length =
+            static_cast<int32_t>(std::min<int64_t>(spanLength, impl.pairing.EndSeq() - impl.scanNext));
+        const int32_t given = source_.Span(first, span.data(), length);
+        for (int32_t i = 0; i < length; ++i) {
+            if (i < given) {
+                impl.view.Point(first + i, span[static_cast<size_t>(i)]);
+            } else {
+                impl.view.Point(first + i);
+            }
+            if (MatchesPointed(first + i)) impl.shown.push_back(impl.scanNext);
+            ++impl.scanNext;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
     }
     impl.view.EndBatch();
     const auto found = static_cast<int32_t>(impl.shown.size()) - firstNew;

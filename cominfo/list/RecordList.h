@@ -117,6 +117,8 @@ private:
     class Impl;
     // The filter's answer for the record at index; headerHeld as for FilterView.
     bool Matches(int32_t index, bool headerHeld, bool headerOk);
+    // The same for the record the view points at.
+    bool MatchesPointed(int32_t index);
     bool MarkShown(int32_t index) const;
     void ListFactsChanged(int32_t index);
     void StartFilter(logformat::Filter filter);

@@ -35,6 +35,10 @@ public:
     virtual int32_t Count() const = 0;
     virtual int64_t FirstSeq() const = 0;
     virtual RecordBytes At(int32_t index) const = 0;
+    // At of the records from index first on, as many as fit in out up to
+    // the newest: a walk over the store makes one call for many records.
+    // Answers how many it gave.
+    virtual int32_t Span(int32_t first, RecordBytes* out, int32_t max) const = 0;
     // When the callback copied the record: microseconds since the epoch, wall
     // clock; 0 for an empty entry (no copy, no time).
     virtual int64_t TimeAt(int32_t index) const = 0;

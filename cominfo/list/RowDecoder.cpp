@@ -1,6 +1,7 @@
 #include "cominfo/list/RowDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "logformat/BodyRules.h"
@@ -54,21 +55,32 @@ RowFacts RowDecoder::Facts(int32_t index) {
 PairFacts RowDecoder::PairFactsAt(int32_t index) { return HeldPairFacts(UnpackHeader(index)); }
 
 // The loop of PairFactsAt with what does not change taken out of it: a
-// million records pass here when the list opens.
+// million records pass here when the list opens. The records' bytes come
+// a span at a time, the clock is read once per span.
 bool RowDecoder::PairUntil(Pairing& pairing, std::chrono::steady_clock::time_point deadline) {
     IX7CommDataUnpacker* h = source_.HeaderUnpacker();
     if (h && pairing.Pending()) source_.HeaderUnpackerTaken();
-    for (int32_t done = 1; pairing.Pending(); ++done) {
-        PairFacts facts;
-        const RecordBytes record = source_.At(static_cast<int32_t>(pairing.PairedEnd() - pairing.FirstSeq()));
-        if (h && record.data && h->Unpack(record.data, record.size)) {
-            facts.decoded = true;
-            facts.response = h->IsResponse();
-            facts.key = {h->GetFunctionNo(), h->GetSenderMark(), h->GetPacketMark()};
+    std::array<RecordBytes, 64> span{};
+    for (bool firstSpan = true; pairing.Pending(); firstSpan = false) {
+        const auto first = static_cast<int32_t>(pairing.PairedEnd() - pairing.FirstSeq());
+        // The first record alone: a slice with no time left pairs one.
+        const int64_t spanLength = firstSpan ? 1 : static_cast<int64_t>(span.size());
+        const auto length =
+            static_cast<int32_t>(std::min<int64_t>(spanLength, pairing.EndSeq() - pairing.PairedEnd()));
+        const int32_t given = std::max(source_.Span(first, span.data(), length), 0);
+        // Records the store no longer gives pair as empty entries.
+        std::fill(span.begin() + given, span.begin() + length, RecordBytes{});
+        for (int32_t i = 0; i < length; ++i) {
+            const RecordBytes& record = span[static_cast<size_t>(i)];
+            PairFacts facts;
+            if (h && record.data && h->Unpack(record.data, record.size)) {
+                facts.decoded = true;
+                facts.response = h->IsResponse();
+                facts.key = {h->GetFunctionNo(), h->GetSenderMark(), h->GetPacketMark()};
+            }
+            pairing.PairNext(facts);
         }
-        pairing.PairNext(facts);
-        // One record at least per call, so that slices always get on.
-        if (done % 64 == 1 && std::chrono::steady_clock::now() >= deadline) break;
+        if (std::chrono::steady_clock::now() >= deadline) break;
     }
     return !pairing.Pending();
 }
