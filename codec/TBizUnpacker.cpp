@@ -7,8 +7,8 @@
 namespace {
 
 std::string ShortName(const char* padded, size_t length) {
-    std::string name(padded, kPadded);
-    name.resize(std::min(length, kPadded));
+    std::string name(padded, TBizField::kPadded);
+    name.resize(std::min(length, TBizField::kPadded));
     return name;
 }
 
@@ -95,6 +95,7 @@ void TBizUnpacker::Open(const void* data, int32_t len) {
     fieldObjects_.reserve(n);
     firstOfName_.resize(n);
     byName_.reserve(n);
+    constexpr size_t kPadded = TBizField::kPadded;
     paddedNames_.assign(n * kPadded, '\0');
     for (size_t i = 0; i < n; ++i) {
         const std::string& name = index_.fields[i].name;

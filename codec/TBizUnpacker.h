@@ -11,14 +11,14 @@
 
 class TBizUnpacker;
 
-// The longest name a std::string holds without allocating, in libstdc++.
-inline constexpr size_t kPadded = 15;
-
 // A field of the body, read from the unpacker's current row when asked. The
 // default-constructed one is the empty field: empty name, type ' ', null
 // value, raw length 0.
 class TBizField final : public IBizField {
 public:
+    // The longest name a std::string holds without allocating, in libstdc++.
+    static constexpr size_t kPadded = 15;
+
     TBizField() = default;
     TBizField(const TBizUnpacker* owner, const codec::FieldDef* def, const char* padded, int32_t index)
         : owner_(owner), def_(def), padded_(padded), index_(index) {}
@@ -80,7 +80,7 @@ private:
     std::vector<uint8_t> bytes_;  // our copy of the body
     codec::BodyIndex index_;
     std::vector<TBizField> fieldObjects_;
-    std::vector<char> paddedNames_;                         // kPadded bytes per field whose name is shorter
+    std::vector<char> paddedNames_;                         // TBizField::kPadded bytes per field
     std::unordered_map<std::string_view, int32_t> byName_;  // views into index_.fields
     std::vector<size_t> firstOfName_;                       // per field, the first field of its name
     TBizField emptyField_;
