@@ -6,43 +6,13 @@
 
 namespace dumptool {
 
+using logformat::IsC1Sequence;
+using logformat::IsControlByte;
+using logformat::Utf8SequenceLength;
+
 namespace {
 
 const char kHexDigits[] = "0123456789abcdef";
-
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 sequence at text[i], or 0 (RFC 3629:
-// no overlong forms, no surrogates, nothing above U+10FFFF).
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-    const auto at = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-    const uint8_t b = at(i);
-    const size_t left = text.size() - i;
-    if (b < 0x80) return 1;
-    if (b >= 0xC2 && b <= 0xDF) return left >= 2 && IsContinuation(at(i + 1)) ? 2 : 0;
-    if (b >= 0xE0 && b <= 0xEF) {
-        if (left < 3) return 0;
-        const uint8_t b1 = at(i + 1);
-        const uint8_t lo = b == 0xE0 ? 0xA0 : 0x80;
-        const uint8_t hi = b == 0xED ? 0x9F : 0xBF;
-        return b1 >= lo && b1 <= hi && IsContinuation(at(i + 2)) ? 3 : 0;
-    }
-    if (b >= 0xF0 && b <= 0xF4) {
-        if (left < 4) return 0;
-        const uint8_t b1 = at(i + 1);
-        const uint8_t lo = b == 0xF0 ? 0x90 : 0x80;
-        const uint8_t hi = b == 0xF4 ? 0x8F : 0xBF;
-        return b1 >= lo && b1 <= hi && IsContinuation(at(i + 2)) && IsContinuation(at(i + 3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-// U+0080 to U+009F are encoded as C2 80 to C2 9F.
-bool IsC1Sequence(std::string_view text, size_t i, size_t n) {
-    return n == 2 && static_cast<uint8_t>(text[i]) == 0xC2 && static_cast<uint8_t>(text[i + 1]) <= 0x9F;
-}
-
-bool IsControlByte(uint8_t b) { return b < 0x20 || b == 0x7F; }
 
 // Writes into room made at the end of out for the most a text can become,
 // and gives back what it did not use: one resize per text, not per byte.
@@ -65,59 +35,12 @@ public:
         *p_++ = kHexDigits[b >> 4];
         *p_++ = kHexDigits[b & 0x0F];
     }
-    void Escaped(uint8_t b) {
-        Put("\\x");
-        Hex(b);
-    }
 
 private:
     std::string& out_;
     size_t start_;
     char* p_;
 };
-
-bool IsPlain(uint8_t b, char quote) {
-    return b >= 0x20 && b < 0x7F && b != '\\' && b != static_cast<uint8_t>(quote);
-}
-
-// The printable escapes; quote, when set, is doubled as CSV wants. A byte
-// becomes at most four.
-void AppendPrintableChars(std::string& out, std::string_view text, char quote) {
-    Room room(out, 4 * text.size());
-    for (size_t i = 0; i < text.size();) {
-        // Runs of plain characters, the common case, go in one copy.
-        size_t plain = i;
-        while (plain < text.size() && IsPlain(static_cast<uint8_t>(text[plain]), quote)) ++plain;
-        if (plain > i) {
-            room.Put(text.substr(i, plain - i));
-            i = plain;
-            continue;
-        }
-        const uint8_t b = static_cast<uint8_t>(text[i]);
-        if (b < 0x80) {
-            if (b == '\\')
-                room.Put("\\\\");
-            else if (IsControlByte(b))
-                room.Escaped(b);
-            else if (quote && b == static_cast<uint8_t>(quote))
-                (room.Put(quote), room.Put(quote));
-            else
-                room.Put(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        const size_t n = Utf8SequenceLength(text, i);
-        if (IsC1Sequence(text, i, n)) {
-            room.Escaped(b);
-            room.Escaped(static_cast<uint8_t>(text[i + 1]));
-        } else if (n == 0) {
-            room.Escaped(b);  // not UTF-8: a lone C1 byte is a control to a terminal in 8-bit mode
-        } else {
-            room.Put(text.substr(i, n));
-        }
-        i += n == 0 ? 1 : n;
-    }
-}
 
 }  // namespace
 
@@ -189,15 +112,6 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
-void AppendPrintable(std::string& out, std::string_view text) { AppendPrintableChars(out, text, 0); }
-
-std::string PrintableText(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    AppendPrintable(out, text);
-    return out;
-}
-
 // Escaping adds no comma, quote or blank, so the raw text decides.
 bool CsvNeedsQuotes(std::string_view text) {
     if (text.empty()) return false;
@@ -207,7 +121,7 @@ bool CsvNeedsQuotes(std::string_view text) {
     return false;
 }
 
-void AppendCsvChars(std::string& out, std::string_view text) { AppendPrintableChars(out, text, '"'); }
+void AppendCsvChars(std::string& out, std::string_view text) { AppendPrintable(out, text, '"'); }
 
 std::string CsvField(std::string_view text) {
     std::string out;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "logformat/PrintableText.h"
 #include "tools/ByteRange.h"
 
 namespace dumptool {
@@ -22,12 +23,9 @@ std::string JsonString(std::string_view text);
 // The same without the quotes, for a text written in slices.
 void AppendJsonChars(std::string& out, std::string_view text);
 
-// For the text, list and CSV formats: every control byte or character as
-// \xNN (a C1 character as its two bytes, \xc2\xNN), and so every byte that
-// is not part of well-formed UTF-8; backslash as \\. A value stays on its
-// line, reads back unambiguously, and the output is always valid UTF-8.
-void AppendPrintable(std::string& out, std::string_view text);
-std::string PrintableText(std::string_view text);
+// For the text, list and CSV formats: the log's printable rule.
+using logformat::AppendPrintable;
+using logformat::PrintableText;
 
 // One CSV field of the printable text: quoted when it holds a comma or a
 // quote or has leading or trailing blanks, with quotes doubled (RFC 4180).

@@ -7,6 +7,7 @@
 #include "logformat/BodyRules.h"
 #include "logformat/CellText.h"
 #include "logformat/MaskFields.h"
+#include "logformat/PrintableText.h"
 
 namespace recordlist {
 
@@ -94,7 +95,7 @@ Summary RowDecoder::SummaryAt(int32_t index) {
     IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
     if (h.GetErrorNo() != 0) {
         summary.kind = Summary::Kind::Error;
-        summary.text = h.GetErrorInfo();
+        summary.text = logformat::PrintableText(h.GetErrorInfo());
         return summary;
     }
     if (h.GetFunctionNo() == logformat::kFileDataFunction) {
@@ -106,7 +107,8 @@ Summary RowDecoder::SummaryAt(int32_t index) {
 }
 
 // The first row's first fields, each by name as the log window reads them;
-// an unpacker that throws leaves what was read before it.
+// an unpacker that throws leaves what was read before it. Names and values
+// are made printable, so that a copied row stays one line of cells.
 Summary RowDecoder::BodySummary() {
     Summary summary;
     IX7CommDataUnpacker& h = *source_.HeaderUnpacker();
@@ -126,7 +128,10 @@ Summary RowDecoder::BodySummary() {
             IBizField* field = unpacker->GetField(key);
             const std::string& name = key.AsText();
             if (!summary.text.empty()) summary.text += "  ";
-            summary.text += name + "=" + logformat::CellText(*field, logformat::IsMaskedFieldName(name));
+            logformat::AppendPrintable(summary.text, name);
+            summary.text += '=';
+            logformat::AppendPrintable(summary.text,
+                                       logformat::CellText(*field, logformat::IsMaskedFieldName(name)));
             summary.kind = Summary::Kind::Fields;
         }
     } catch (...) {

@@ -38,6 +38,7 @@ struct PairInfo {
 // The Summary cell. Fields: text holds the first fields of the first body
 // row as name=value, separated by two blanks, masked values as the mask.
 // Error: text is the error text of a record whose error number is not 0.
+// What comes from the packet is printable (logformat/PrintableText.h).
 // NotDecoded: the header does not decode (the window writes its own text).
 // None: decoded, without a body to summarise.
 struct Summary {

@@ -704,6 +704,52 @@ TEST_F(RecordListTest, CtrlCCopiesTheSelectedRowsWithTheTitlesAsTabSeparatedText
     EXPECT_TRUE(lines[3].isEmpty());
 }
 
+// Texts from packets holding a tab, CR, LF, a C1 control and a byte that is
+// not UTF-8: the table and the copy show them escaped alike, every copied
+// row stays one line of eleven cells, and the log window's grid keeps them
+// as they came.
+TEST_F(RecordListTest, PacketTextsAreCopiedAndShownPrintable) {
+    const std::string raw =
+        "a\tb\nc\rd\xc2\x85"
+        "e\xff|";
+    const std::string printable =
+        "a\\x09b\\x0ac\\x0dd\\xc2\\x85"
+        "e\\xff|";
+    fake::ScriptedPacket failed;
+    failed.functionNo = 200;
+    failed.errorNo = 5;
+    failed.errorInfo = raw;
+    Capture(Packet(failed));
+    fake::ScriptedBody body;
+    body.fields = {{"memo\t1", 'S', 0}, {"password", 'S', 0}};
+    body.rows = {{Variant(raw), Variant("x\ty")}};
+    fake::ScriptedPacket fields;
+    fields.functionNo = 201;
+    fields.body = script.AddBody('0', body);
+    Capture(Packet(fields));
+    Open();
+    ClickRow(0);
+    ClickRow(1, Qt::ControlModifier);
+    QTest::keyClick(&Table(), Qt::Key_C, Qt::ControlModifier);
+
+    const std::string want[] = {printable, "memo\\x091=" + printable + "  password=******"};
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QStringList lines = copied.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4) << "titles, two rows, and the end of the last line:\n" << copied.toStdString();
+    for (int row : {0, 1}) {
+        const QStringList cells = lines[row + 1].split(u'\t');
+        ASSERT_EQ(cells.size(), 11) << lines[row + 1].toStdString();
+        EXPECT_EQ(cells[10].toStdString(), want[row]);
+        EXPECT_EQ(Cell(row, 10), want[row]) << "the table shows what is copied";
+    }
+    for (QChar ch : copied)
+        EXPECT_TRUE(ch.category() != QChar::Other_Control || ch == u'\t' || ch == u'\r' || ch == u'\n')
+            << "U+" << std::hex << static_cast<int>(ch.unicode()) << " copied";
+    EXPECT_FALSE(copied.contains(QChar::ReplacementCharacter)) << "a byte not UTF-8 is escaped, not replaced";
+    EXPECT_EQ(Grid().Cells(1, 0), "memo\t1") << "the log window's grid is as it was";
+    EXPECT_EQ(Grid().Cells(1, 1), raw);
+}
+
 TEST_F(RecordListTest, CtrlSSavesTheShownOrTheSelectedRecordsAsTheSaveButtonDoes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
