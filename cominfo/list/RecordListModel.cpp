@@ -195,6 +195,10 @@ void RecordListModel::Changed(int32_t first, int32_t last) {
     emit dataChanged(index(top, 0), index(bottom, kColumns - 1));
 }
 
+void RecordListModel::Renumbered() {
+    if (rows_ > 0) emit dataChanged(index(0, No), index(rows_ - 1, Pair));
+}
+
 void RecordListModel::Detach() {
     detached_ = true;
     Reset();

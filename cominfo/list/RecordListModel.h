@@ -64,6 +64,8 @@ public:
     void Removed(int32_t first, int32_t count);
     void Reset();
     void Changed(int32_t first, int32_t last);
+    // The store evicted: every row's position, and its pair's, is another.
+    void Renumbered();
     // The log window is gone: no row is asked of the engine again.
     void Detach();
 

@@ -456,8 +456,13 @@ bool TfrmRecordList::ApplyRows() {
     // The store has evicted since: the record the log window shows, if it
     // is still stored, is at a lower index than the window's.
     const int64_t first = source_ ? source_->FirstSeq() : firstSeq_;
-    const bool onShown = first > firstSeq_ && OnShownRecord();
+    const bool evicted = first > firstSeq_;
+    const bool onShown = evicted && OnShownRecord();
     firstSeq_ = first;
+    // Without a filter every eviction takes rows off the top, and the view
+    // draws them all again; with one, records it hides may go alone, and
+    // the rows' numbers change all the same.
+    if (evicted && !engine_->FilterText().empty()) model_->Renumbered();
     // Records the filter hides may go without a row going.
     if (!model_->Pending() && !told) {
         UpdateStatus();

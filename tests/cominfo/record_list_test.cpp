@@ -482,6 +482,30 @@ TEST_F(RecordListTest, EvictionKeepsTheShownRowInView) {
     }
 }
 
+// Records a filter hides go from a full store without a row going: the
+// view is told that the shown rows' numbers changed, and the log window,
+// on the shown record, goes with it.
+TEST_F(RecordListTest, EvictionOfHiddenRecordsRenumbersTheShownRows) {
+    form->SetMaxRecords(4);
+    AutoRoll().setChecked(false);
+    Show();
+    Open();
+    for (int32_t fn : {1, 900, 1, 1}) Capture(Packet(fn));
+    Filter().setText("fn == 900");
+    QTest::keyClick(&Filter(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), std::string("1 / 4"), 5000);
+    ClickRow(0);
+    ASSERT_EQ(form->CurIndex(), 1);
+    QSignalSpy changed(&Model(), &QAbstractItemModel::dataChanged);
+    Capture(Packet(1));
+    EXPECT_EQ(Cell(0, 0), "1");
+    ASSERT_FALSE(changed.isEmpty()) << "the view was not told of the new number";
+    EXPECT_EQ(changed.back()[0].toModelIndex().row(), 0);
+    EXPECT_EQ(changed.back()[0].toModelIndex().column(), 0);
+    EXPECT_EQ(form->CurIndex(), 0);
+    EXPECT_EQ(Text("countpos"), "1 / 4");
+}
+
 // Ctrl with a move key moves Qt's current row without the selection; here
 // the current row is shown in the log window, so the highlight goes too.
 TEST_F(RecordListTest, CtrlWithAMoveKeyMovesTheHighlightWithTheShownRecord) {
