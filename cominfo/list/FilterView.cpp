@@ -12,28 +12,6 @@ namespace recordlist {
 using logformat::FilterField;
 using logformat::FilterValue;
 
-// Each field set on its own: a whole ListFacts built by the caller and
-// copied in here was read back before its parts had landed, a stall on
-// every record a filter tests.
-void FilterView::Point(int32_t index, bool headerHeld, bool headerOk) {
-    facts_.index = index;
-    facts_.timeUs = 0;
-    facts_.pair = PairInfo{};
-    facts_.marked = false;
-    if (!batch_) header_ = source_.HeaderUnpacker();
-    unpacked_ = headerHeld;
-    decoded_ = headerHeld && headerOk && header_;
-    mainAsked_ = otherAsked_ = false;
-    holder_ = nullptr;
-    haveRecord_ = false;
-}
-
-void FilterView::Point(int32_t index, const RecordBytes& record) {
-    Point(index);
-    record_ = record;
-    haveRecord_ = true;
-}
-
 const RecordBytes& FilterView::Record() const {
     if (!haveRecord_) record_ = source_.At(facts_.index);
     haveRecord_ = true;
@@ -52,8 +30,7 @@ void FilterView::BeginBatch() {
     header_ = source_.HeaderUnpacker();
 }
 
-bool FilterView::Header() const {
-    if (unpacked_) return decoded_;
+bool FilterView::UnpackHeader() const {
     unpacked_ = true;
     const RecordBytes& record = Record();
     if (!header_ || !record.data) return decoded_ = false;
@@ -63,7 +40,14 @@ bool FilterView::Header() const {
     return decoded_;
 }
 
+// One switch: a header field, the commonest test, is one dispatch away
+// from its getter.
 FilterValue FilterView::Field(FilterField field, std::string& scratch) const {
+    auto number = [](auto n) { return FilterValue::Of(static_cast<double>(n)); };
+    auto text = [&scratch](std::string value) {
+        scratch = std::move(value);
+        return FilterValue::Of(std::string_view(scratch));
+    };
     switch (field) {
         case FilterField::Entry:
             return FilterValue::Of(static_cast<double>(facts_.index) + 1);
@@ -74,8 +58,7 @@ FilterValue FilterView::Field(FilterField field, std::string& scratch) const {
         case FilterField::Time:
             // An empty entry has no copy and no time.
             if (facts_.timeUs == 0) return FilterValue::Absent();
-            scratch = TimeText(facts_.timeUs);
-            return FilterValue::Of(std::string_view(scratch));
+            return text(TimeText(facts_.timeUs));
         case FilterField::Latency:
             if (facts_.pair.kind != PairInfo::Kind::Answered && facts_.pair.kind != PairInfo::Kind::Answers)
                 return FilterValue::Absent();
@@ -84,46 +67,36 @@ FilterValue FilterView::Field(FilterField field, std::string& scratch) const {
             return FilterValue::Of(facts_.pair.kind == PairInfo::Kind::Answered ? 1.0 : 0.0);
         case FilterField::Marked:
             return FilterValue::Of(facts_.marked ? 1.0 : 0.0);
-        default:
-            break;
-    }
-    if (!Header()) return FilterValue::Absent();
-    IX7CommDataUnpacker& h = *header_;
-    auto number = [](auto n) { return FilterValue::Of(static_cast<double>(n)); };
-    switch (field) {
         case FilterField::FunctionNo:
-            return number(h.GetFunctionNo());
+            return Header() ? number(header_->GetFunctionNo()) : FilterValue::Absent();
         case FilterField::SenderMark:
-            return number(h.GetSenderMark());
+            return Header() ? number(header_->GetSenderMark()) : FilterValue::Absent();
         case FilterField::ReturnCode:
-            return number(h.GetReturnCode());
+            return Header() ? number(header_->GetReturnCode()) : FilterValue::Absent();
         case FilterField::PacketMark:
-            return number(h.GetPacketMark());
+            return Header() ? number(header_->GetPacketMark()) : FilterValue::Absent();
         case FilterField::IsResponse:
-            return number(h.IsResponse() ? 1 : 0);
+            return Header() ? number(header_->IsResponse() ? 1 : 0) : FilterValue::Absent();
         case FilterField::Priority:
-            return number(h.GetPriority());
+            return Header() ? number(header_->GetPriority()) : FilterValue::Absent();
         case FilterField::Language:
-            return number(h.GetLanguage());
+            return Header() ? number(header_->GetLanguage()) : FilterValue::Absent();
         case FilterField::LivingTime:
-            return number(h.GetLivingTime());
+            return Header() ? number(header_->GetLivingTime()) : FilterValue::Absent();
         case FilterField::ErrorNo:
-            return number(h.GetErrorNo());
+            return Header() ? number(header_->GetErrorNo()) : FilterValue::Absent();
         case FilterField::ErrorInfo:
-            scratch = h.GetErrorInfo();
-            return FilterValue::Of(std::string_view(scratch));
+            return Header() ? text(header_->GetErrorInfo()) : FilterValue::Absent();
         case FilterField::ARInfo:
-            scratch = h.GetARInfo();
-            return FilterValue::Of(std::string_view(scratch));
+            return Header() ? text(header_->GetARInfo()) : FilterValue::Absent();
         case FilterField::SystemNo:
-            return number(h.GetSystemNo());
+            return Header() ? number(header_->GetSystemNo()) : FilterValue::Absent();
         case FilterField::HeaderLength:
-            return number(h.GetHeaderLength());
+            return Header() ? number(header_->GetHeaderLength()) : FilterValue::Absent();
         case FilterField::BizLength:
-            return number(h.GetBizLength());
-        default:
-            return FilterValue::Absent();
+            return Header() ? number(header_->GetBizLength()) : FilterValue::Absent();
     }
+    return FilterValue::Absent();
 }
 
 IBizUnpacker* FilterView::BodyUnpacker(uint8_t firstByte) const {

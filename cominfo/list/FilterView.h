@@ -32,9 +32,27 @@ public:
     // (time absent, no pair, not marked) until SetListFacts gives them.
     // headerHeld: the header unpacker holds it already (capture has just
     // unpacked it), with answer headerOk.
-    void Point(int32_t index, bool headerHeld = false, bool headerOk = false);
+    // Inline, as a walk over the store calls it for every record. Each
+    // field is set on its own: a whole ListFacts built by the caller and
+    // copied in was read back before its parts had landed, a stall.
+    void Point(int32_t index, bool headerHeld = false, bool headerOk = false) {
+        facts_.index = index;
+        facts_.timeUs = 0;
+        facts_.pair = PairInfo{};
+        facts_.marked = false;
+        if (!batch_) header_ = source_.HeaderUnpacker();
+        unpacked_ = headerHeld;
+        decoded_ = headerHeld && headerOk && header_;
+        mainAsked_ = otherAsked_ = false;
+        holder_ = nullptr;
+        haveRecord_ = false;
+    }
     // As Point, with the record's bytes as the source's At gives them.
-    void Point(int32_t index, const RecordBytes& record);
+    void Point(int32_t index, const RecordBytes& record) {
+        Point(index);
+        record_ = record;
+        haveRecord_ = true;
+    }
     void SetListFacts(int64_t timeUs, const PairInfo& pair, bool marked);
 
     // Records tested between these two make no other use of the header
@@ -80,7 +98,8 @@ private:
     };
 
     // True when the header unpacker holds the record and it decoded.
-    bool Header() const;
+    bool Header() const { return unpacked_ ? decoded_ : UnpackHeader(); }
+    bool UnpackHeader() const;
     const RecordBytes& Record() const;
     const Table* MainBody() const;
     const Table* OtherBody() const;
