@@ -397,11 +397,12 @@ void TfrmRecordList::SelectRow(int row, bool scroll) {
 }
 
 // An empty store leaves the user no row to choose: the list follows the first
-// records to come. A filter that shows nothing yet does not follow, so that
-// its run does not move the log window from record to record.
+// records to come, as does one whose followed rows all went. A filter that
+// shows nothing yet does not follow, so that its run does not move the log
+// window from record to record.
 bool TfrmRecordList::Following() const {
     if (scrolledAway_) return false;
-    if (LastRow() < 0) return engine_->FilterText().empty();
+    if (LastRow() < 0) return followsEmpty_ || engine_->FilterText().empty();
     return recordList->currentIndex().row() == LastRow();
 }
 
@@ -473,6 +474,7 @@ bool TfrmRecordList::ApplyRows() {
     model_->ApplyPending();
     echoing_ = false;
     UpdateStatus();
+    if (LastRow() < 0) followsEmpty_ = following;
     if (!source_ || LastRow() < 0) return false;
     if (told) {
         CurrentChanged(source_->CurrentIndex());
@@ -578,6 +580,7 @@ void TfrmRecordList::RowsReset() {
     model_->Reset();
     echoing_ = false;
     scrolledAway_ = false;
+    followsEmpty_ = false;
     UpdateStatus();
 }
 

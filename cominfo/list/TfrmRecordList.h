@@ -45,7 +45,8 @@ public:
     // next frame.
     void ApplyStoreChanges();
     // True while the list moves with each new record: its last row is
-    // selected, or it has no rows and no filter, and the user has not
+    // selected, or it has no rows and no filter or the rows it followed
+    // went, and the user has not
     // scrolled away from it.
     bool Following() const;
 
@@ -99,6 +100,9 @@ private:
     recordlist::FilterOutcome filterOutcome_;  // of the last Enter
     QString filterError_;                      // the last bad filter's message, until the next Enter
     bool scrolledAway_ = false;
+    // The list followed when the last of its rows went: it follows the
+    // next to come, though a filter is applied.
+    bool followsEmpty_ = false;
     // The log window showed another record while rows were pending.
     bool shownPending_ = false;
     // The list's current row is for the log window to show with the next

@@ -381,6 +381,36 @@ TEST_F(RecordListTest, ARowTheFilterLetsGoIsNoNewRecordToFollow) {
     EXPECT_EQ(form->CurIndex(), 4) << "and shows the next record to come";
 }
 
+// The filter lets go of the only row the list followed: nothing is left to
+// select, but the list goes on following, as an empty list without a filter.
+TEST_F(RecordListTest, AListWhoseFollowedRowsAllGoFollowsTheNextToCome) {
+    AutoRoll().setChecked(false);
+    Show();
+    Open();
+    Capture(Pairable(100, 21, true));  // an answer to no request here
+    Filter().setText("request and not answered");
+    QTest::keyClick(&Filter(), Qt::Key_Return);
+    QTRY_VERIFY2_WITH_TIMEOUT(Progress().isHidden(), "the filter never finished", 5000);
+    ASSERT_EQ(Status(), "0 / 1");
+    Capture(Pairable(200, 0, false));
+    ASSERT_EQ(CurrentRow(), -1) << "a filter that shows no rows started following by itself";
+    ASSERT_EQ(Model().rowCount(), 1);
+    QTest::keyClick(&Table(), Qt::Key_End);
+    ASSERT_EQ(form->CurIndex(), 1);
+    Capture(Pairable(200, 0, true));  // answers it: no row is left
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Model().rowCount(), 0);
+
+    Capture(Pairable(300, 4, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentRow(), 0) << "the list stopped following when its rows went";
+    EXPECT_EQ(form->CurIndex(), 3) << "the log window was not shown the next row";
+    Capture(Pairable(400, 5, false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CurrentRow(), 1);
+    EXPECT_EQ(form->CurIndex(), 4);
+}
+
 // The current row the filter lets go hands on to the row below it, as at
 // the top, and the log window stays on the record it shows.
 TEST_F(RecordListTest, ACurrentRowTheFilterLetsGoHandsOnToTheRowBelow) {

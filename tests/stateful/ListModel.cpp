@@ -179,18 +179,25 @@ void Model::ListKeepCurrent(const std::vector<int32_t>& before, int32_t shift) {
 
 bool Model::ListAppended(const std::vector<int32_t>& before, bool evict) {
     if (!list.open) return false;
-    const bool following = before.empty() ? list.filter == 0 : list.current == before.back();
+    const bool following =
+        before.empty() ? list.filter == 0 || list.followsEmpty : list.current == before.back();
     ListKeepCurrent(before, evict ? 1 : 0);
     ListNotePairs();
     const auto newest = static_cast<int32_t>(records.size()) - 1;
     const std::vector<int32_t> rows = ListRows();
+    if (rows.empty()) list.followsEmpty = following;
     const bool changed =
         (evict && !before.empty() && before.front() == 0) || (!rows.empty() && rows.back() == newest);
     return following && changed;
 }
 
-void Model::ListTrimmed() {
-    if (list.open && ListFilters()[static_cast<size_t>(list.filter)].pairsOrMarks) list.current = -1;
+void Model::ListTrimmed(bool followed) {
+    if (!list.open) return;
+    if (ListRows().empty()) list.followsEmpty = followed;
+    if (ListFilters()[static_cast<size_t>(list.filter)].pairsOrMarks) {
+        list.current = -1;
+        list.followsEmpty = false;
+    }
 }
 
 void Model::ShowFromList(int32_t index) {
@@ -213,6 +220,7 @@ void Model::ApplyListFilter(int filter) {
     if (!f.good) return;
     list.filter = filter;
     list.current = -1;
+    list.followsEmpty = false;
 }
 
 namespace {

@@ -87,8 +87,10 @@ void Model::SetLogNum(bool enabled, int32_t count) {
     }
     maxRecords = count;
     const bool trims = static_cast<int32_t>(records.size()) > count;
+    bool followed = false;
     if (trims) {
         const std::vector<int32_t> before = ListRows();
+        followed = !before.empty() && list.current == before.back();
         records.resize(static_cast<size_t>(count));
         ListKeepCurrent(before, 0);
     }
@@ -96,7 +98,7 @@ void Model::SetLogNum(bool enabled, int32_t count) {
         curIndex = 1;
         Repaint();
     }
-    if (trims) ListTrimmed();
+    if (trims) ListTrimmed(followed);
 }
 
 void Model::SetLogFile(LogFileKind kind) { logFile = kind; }
@@ -305,6 +307,7 @@ void Model::Click(Button button) {
         case Button::Clear:
             records.clear();
             list.current = -1;
+            list.followsEmpty = false;
             list.shown = -1;
             view.grid.Clear();
             curIndex = 0;

@@ -95,6 +95,9 @@ struct ListState {
     // An answer has found its request since the list opened: until then no
     // request shows that it waits.
     bool everPaired = false;
+    // It followed when the last of its rows went: the next row to come is
+    // followed, though a filter is applied.
+    bool followsEmpty = false;
     // Its window is the active one; when it becomes so again, its table
     // takes the focus and, without a current row, makes the first current.
     bool active = false;
@@ -212,8 +215,9 @@ private:
     void ListKeepCurrent(const std::vector<int32_t>& before, int32_t shift);
     bool ListShows(int32_t index) const;
     // A filter that reads pairs or marks runs again after a trim: its rows
-    // come anew, none of them current.
-    void ListTrimmed();
+    // come anew, none of them current. A trim that takes every row keeps
+    // the list following when it followed the last.
+    void ListTrimmed(bool followed);
 
     // The packet of the record last shown with an other body, kept until
     // the display is blanked.
