@@ -10,6 +10,7 @@ void Pairing::Reset(int64_t firstSeq) {
     firstSeq_ = firstSeq;
     pairedEnd_ = firstSeq;
     ring_.clear();
+    ringMask_ = 0;
     head_ = 0;
     count_ = 0;
     tops_.Clear();
@@ -21,6 +22,7 @@ void Pairing::Grow(size_t atLeast) {
     std::vector<Row> bigger(size);
     for (size_t i = 0; i < count_; ++i) bigger[i] = At(i);
     ring_ = std::move(bigger);
+    ringMask_ = size - 1;
     head_ = 0;
 }
 
@@ -54,10 +56,14 @@ int64_t Pairing::Add(const PairFacts& facts) {
 // Rows are plain bytes and a new one is all zero: a store's worth is
 // cleared at memset speed, in at most two runs of the ring.
 void Pairing::AddPending(size_t records) {
-    if (count_ + records > ring_.size()) Grow(count_ + records);
-    const size_t mask = ring_.size() - 1;
+    if (count_ + records > ring_.size()) {
+        // A grown ring's rows past the kept ones are new, all zero.
+        Grow(count_ + records);
+        count_ += records;
+        return;
+    }
     while (records > 0) {
-        const size_t at = (head_ + count_) & mask;
+        const size_t at = (head_ + count_) & ringMask_;
         const size_t run = std::min(records, ring_.size() - at);
         std::memset(static_cast<void*>(&ring_[at]), 0, run * sizeof(Row));
         count_ += run;
@@ -102,7 +108,7 @@ int64_t Pairing::PairNext(const PairFacts& facts) {
 
 void Pairing::DropOldest() {
     if (count_ == 0) return;
-    head_ = (head_ + 1) & (ring_.size() - 1);
+    head_ = (head_ + 1) & ringMask_;
     --count_;
     ++firstSeq_;
     if (pairedEnd_ < firstSeq_) pairedEnd_ = firstSeq_;
@@ -177,12 +183,12 @@ size_t Pairing::Tops::Home(const PairKey& key) const {
                          static_cast<uint32_t>(key.packetMark);
     const uint64_t h =
         (low * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint32_t>(key.sender) * 0xC2B2AE3D27D4EB4FULL);
-    return static_cast<size_t>(h >> shift_) & (slots_.size() - 1);
+    return static_cast<size_t>(h >> shift_) & mask_;
 }
 
 size_t Pairing::Tops::Probe(const PairKey& key) const {
     size_t at = Home(key);
-    while (slots_[at].seq >= 0 && !(slots_[at].key == key)) at = (at + 1) & (slots_.size() - 1);
+    while (slots_[at].seq >= 0 && !(slots_[at].key == key)) at = (at + 1) & mask_;
     return at;
 }
 
@@ -232,7 +238,7 @@ void Pairing::Tops::Erase(const PairKey& key) {
 // Shifts back the slots after a freed one that probed past it, so a probe
 // never stops short at a hole.
 void Pairing::Tops::EraseAt(size_t at) {
-    const size_t mask = slots_.size() - 1;
+    const size_t mask = mask_;
     slots_[at].seq = -1;
     --used_;
     for (size_t next = (at + 1) & mask; slots_[next].seq >= 0; next = (next + 1) & mask) {
@@ -248,6 +254,7 @@ void Pairing::Tops::EraseAt(size_t at) {
 
 void Pairing::Tops::Clear() {
     slots_.clear();
+    mask_ = 0;
     used_ = 0;
 }
 
@@ -265,6 +272,7 @@ void Pairing::Tops::Grow() {
     slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
     // The product's top bits, where every bit of the key has reached.
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+    mask_ = slots_.size() - 1;
     used_ = 0;
     for (const Slot& slot : old)
         if (slot.seq >= 0) Set(slot.key, slot.seq);

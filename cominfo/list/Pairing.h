@@ -100,6 +100,7 @@ private:
         void Grow();
 
         std::vector<Slot> slots_;
+        size_t mask_ = 0;  // slots less one, kept for the same reason as ringMask_
         size_t used_ = 0;
         // 64 minus the bits of a slot's number.
         unsigned shift_ = 63;
@@ -126,14 +127,17 @@ private:
     void SweepStale();
 
     // The records' rows in a ring of a power-of-two size, oldest at head_.
-    Row& At(size_t i) { return ring_[(head_ + i) & (ring_.size() - 1)]; }
-    const Row& At(size_t i) const { return ring_[(head_ + i) & (ring_.size() - 1)]; }
+    Row& At(size_t i) { return ring_[(head_ + i) & ringMask_]; }
+    const Row& At(size_t i) const { return ring_[(head_ + i) & ringMask_]; }
     void Grow(size_t atLeast);
 
     int64_t firstSeq_ = 0;
     int64_t pairedEnd_ = 0;
     bool everPaired_ = false;
     std::vector<Row> ring_;
+    // The ring's size less one, kept: a vector's size of 5-byte rows is a
+    // division, on every record's path.
+    size_t ringMask_ = 0;
     size_t head_ = 0;
     size_t count_ = 0;
     Tops tops_;
