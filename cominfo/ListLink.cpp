@@ -1,6 +1,8 @@
 #include "cominfo/ListLink.h"
 
+#include <QCheckBox>
 #include <algorithm>
+#include <utility>
 
 #include "platform/EventGuard.h"
 
@@ -8,6 +10,15 @@ recordlist::RecordSource& TfrmComminfo::ListSource() {
     if (!FListLink) FListLink = std::make_unique<ListLink>(*this);
     return *FListLink;
 }
+
+// The user's or the host's change of the box ends the list's pause.
+TfrmComminfo::ListLink::ListLink(TfrmComminfo& form) : form_(form) {
+    rollWatch_ = QObject::connect(form_.atutoroll, &QCheckBox::toggled, &form_, [this] {
+        if (!settingRoll_) rollPaused_ = false;
+    });
+}
+
+TfrmComminfo::ListLink::~ListLink() { QObject::disconnect(rollWatch_); }
 
 recordlist::RecordBytes TfrmComminfo::ListLink::At(int32_t index) const {
     const PacketRecord* record = form_.FRecords.At(index);
@@ -31,6 +42,22 @@ void TfrmComminfo::ListLink::HeaderUnpackerTaken() {
 void TfrmComminfo::ListLink::ShowRecordAt(int32_t index) {
     form_.FCurIndex = index;
     form_.Repaint();
+}
+
+void TfrmComminfo::ListLink::PauseAutoRoll() {
+    if (!form_.atutoroll->isChecked()) return;
+    SetAutoRoll(false);
+    rollPaused_ = true;
+}
+
+void TfrmComminfo::ListLink::ResumeAutoRoll() {
+    if (std::exchange(rollPaused_, false)) SetAutoRoll(true);
+}
+
+void TfrmComminfo::ListLink::SetAutoRoll(bool on) {
+    settingRoll_ = true;
+    form_.atutoroll->setChecked(on);
+    settingRoll_ = false;
 }
 
 // The list's keys are not the log window's handlers: a file that cannot be

@@ -57,6 +57,13 @@ public:
     virtual int32_t CurrentIndex() const = 0;
     virtual void ShowRecordAt(int32_t index) = 0;
 
+    // The log window's auto-roll box, which would take it from a record the
+    // user chose in the list with the next capture. PauseAutoRoll unchecks
+    // it, as the user would, when checked; ResumeAutoRoll checks it again
+    // when a pause unchecked it and nobody has changed the box since.
+    virtual void PauseAutoRoll() = 0;
+    virtual void ResumeAutoRoll() = 0;
+
     // Saves the records of these sequence numbers (in store order) to a file
     // chosen in the log window's save dialog, with its safe save and its
     // messages. Capture goes on while the dialog is open: a record released

@@ -407,10 +407,15 @@ bool TfrmRecordList::Following() const {
 }
 
 // A row the user chooses is shown in the log window, and brings the view
-// back to it.
+// back to it. One before the last is kept from the log window's auto-roll
+// until the user chooses the last again.
 void TfrmRecordList::CurrentRowChanged(int row) {
     if (echoing_ || row < 0 || !source_) return;
     scrolledAway_ = false;
+    if (row == LastRow())
+        source_->ResumeAutoRoll();
+    else
+        source_->PauseAutoRoll();
     const int32_t index = model_->IndexOfRow(row);
     if (index < 0 || index == source_->CurrentIndex()) return;
     // The log window's paint may run a box in which both windows are freed.

@@ -590,6 +590,54 @@ TEST_F(RecordListTest, AutoRollMovesTheSelectionButNotAListScrolledUp) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+// With auto-roll checked, a row the user picks before the last stays picked:
+// the list unchecks auto-roll, and checks it again when the user picks the
+// last row, unless the user has changed the box meanwhile. Both windows show
+// the same record after every step.
+TEST_F(RecordListTest, ARowPickedWithAutoRollCheckedStaysUntilTheLastIsPickedAgain) {
+    CaptureSized(5);
+    Open();
+    const auto key = [this](Qt::Key k) { return [this, k] { QTest::keyClick(&Table(), k); }; };
+    const auto capture = [this] { CaptureSized(1); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool autoRoll;
+        int32_t shown;  // store index of the record both windows show
+    };
+    const std::vector<Step> steps = {
+        {"click on row 1", [this] { ClickRow(1); }, false, 1},
+        {"a capture", capture, false, 1},
+        {"Down", key(Qt::Key_Down), false, 2},
+        {"a capture", capture, false, 2},
+        {"End", key(Qt::Key_End), true, 6},
+        {"a capture", capture, true, 7},
+        {"Home", key(Qt::Key_Home), false, 0},
+        {"the user checks the box", [this] { Click("atutoroll"); }, true, 0},
+        {"a capture", capture, true, 8},
+        {"Page Up", key(Qt::Key_PageUp), false, -1},
+        {"End", key(Qt::Key_End), true, 8},
+        {"Ctrl+click on row 3", [this] { ClickRow(3, Qt::ControlModifier); }, false, 3},
+        {"the user checks and unchecks the box",
+         [this] {
+             Click("atutoroll");
+             Click("atutoroll");
+         },
+         false, 3},
+        {"End", key(Qt::Key_End), false, 8},
+        {"a capture", capture, false, 9},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(AutoRoll().isChecked(), step.autoRoll) << "auto-roll after " << step.what;
+        if (step.shown >= 0) {
+            EXPECT_EQ(form->CurIndex(), step.shown) << "the log window after " << step.what;
+        }
+        EXPECT_EQ(CurrentRow(), form->CurIndex()) << "the windows part after " << step.what;
+    }
+}
+
 TEST_F(RecordListTest, CellsShowTheHeaderThePairAndTheSummary) {
     Show();
     auto packet = [this](int32_t fn, bool response, bool ok) {

@@ -51,6 +51,7 @@ void Model::Init(bool withSwitch, LogFileKind kind, bool withOwner) {
     }
     logFile = kind;
     view.autoRoll = true;
+    rollPausedByList = false;
 }
 
 void Model::Uninit() {
@@ -330,7 +331,10 @@ void Model::Jump(int32_t number) {
     Repaint();
 }
 
-void Model::ToggleAutoRoll() { view.autoRoll = !view.autoRoll; }
+void Model::ToggleAutoRoll() {
+    view.autoRoll = !view.autoRoll;
+    rollPausedByList = false;
+}
 
 void Model::SaveAll() {
     if (logFile == LogFileKind::Directory) {

@@ -174,6 +174,9 @@ public:
     // Dump files (kConfiguredFile, kChosenFile) as the last save left them.
     std::map<std::string, std::vector<uint8_t>> files;
     ListState list;
+    // The list unchecked auto-roll for a row the user picked before its
+    // last, and nobody has changed the box since; it outlives the list.
+    bool rollPausedByList = false;
     // The rows the last Ctrl+C in the list copied, while the clipboard
     // holds kListCopy.
     std::vector<std::vector<ListCell>> listCopied;
