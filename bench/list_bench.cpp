@@ -250,15 +250,16 @@ void EventLoopWhileFiltering(benchmark::State& state) {
 
 // The heap the list takes per record while open (pairs, marks, the keys of
 // waiting requests), and the 8 bytes of each record's block that hold its
-// time.
-void ListHeapPerRecord(benchmark::State& state) {
+// time, over the records packet(i) makes.
+template <typename Packet>
+void ListHeapPerRecord(benchmark::State& state, Packet packet) {
     const int32_t kCount = std::min(kRecords, 100000);
     double perRecord = 0;
     for (auto _ : state) {
         bench::FormOptions options;
         auto form = std::make_unique<bench::BenchForm>(options);
         form->Form().SetMaxRecords(kCount);
-        for (int32_t i = 0; i < kCount; ++i) form->Capture(TrafficPacket(i % kDistinct, (i % 2) == 1));
+        for (int32_t i = 0; i < kCount; ++i) form->Capture(packet(i));
         const size_t before = support::LiveHeapBytes();
         auto list =
             std::make_unique<recordlist::RecordList>(form->Form().ListSource(), std::chrono::hours(1));
@@ -269,6 +270,17 @@ void ListHeapPerRecord(benchmark::State& state) {
                     static_cast<double>(RecordStore::kTimeBytes);
     }
     state.counters["list_bytes_per_record"] = perRecord;
+}
+
+// Traffic whose requests wait on 2,048 keys.
+void ListHeapPerRecordTraffic(benchmark::State& state) {
+    ListHeapPerRecord(state, [](int32_t i) { return TrafficPacket(i % kDistinct, (i % 2) == 1); });
+}
+
+// The worst case: every record a request never answered, each with a key
+// of its own, so every record's key waits.
+void ListHeapPerRecordUnanswered(benchmark::State& state) {
+    ListHeapPerRecord(state, [](int32_t i) { return TrafficPacket(i, false); });
 }
 
 }  // namespace
@@ -286,4 +298,11 @@ BENCHMARK(EventLoopWhileFiltering)
     ->Name("list.event_loop_while_filtering")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(ListHeapPerRecord)->Name("list.heap_per_record")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ListHeapPerRecordTraffic)
+    ->Name("list.heap_per_record")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(ListHeapPerRecordUnanswered)
+    ->Name("list.heap_per_record_unanswered")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

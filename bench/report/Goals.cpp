@@ -159,14 +159,18 @@ const std::vector<Goal>& Goals() {
                          "heap_bytes_per_record",
                          {},
                          {}});
-        g.push_back({Kind::CounterAtMost,
-                     "heap bytes per record for time, pair and mark (list open)",
-                     "list.heap_per_record/iterations:1",
-                     {},
-                     24,
-                     "list_bytes_per_record",
-                     {},
-                     {}});
+        for (const auto& [title, name] :
+             {std::pair{"heap bytes per record for time, pair and mark (list open)", "list.heap_per_record"},
+              std::pair{"heap bytes per record for time, pair and mark, every request unanswered",
+                        "list.heap_per_record_unanswered"}})
+            g.push_back({Kind::CounterAtMost,
+                         title,
+                         Join({name, "/iterations:1"}),
+                         {},
+                         24,
+                         "list_bytes_per_record",
+                         {},
+                         {}});
         g.push_back(Pair(Kind::PairAtMost, "record list: pairing 1,000,000 records vs their header unpacks",
                          "list.pairing_vs_unpack/iterations:6", 1.5));
         g.push_back(Pair(Kind::PairAtMost, "record list: header-field filter, 1,000,000 vs the unpacks",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace recordlist {
 
@@ -13,7 +14,7 @@ void Pairing::Reset(int64_t firstSeq) {
     ringMask_ = 0;
     head_ = 0;
     count_ = 0;
-    tops_.Clear();
+    tops_.Clear(firstSeq);
 }
 
 void Pairing::Grow(size_t atLeast) {
@@ -81,6 +82,7 @@ int64_t Pairing::PairNext(const PairFacts& facts) {
     row.link = 0;
     if (!facts.decoded) return -1;
     if (!facts.response) {
+        if (tops_.OutOfReach(seq)) tops_.EraseBelow(firstSeq_);
         const int64_t top = tops_.Exchange(facts.key, seq);
         row.flags = static_cast<uint8_t>(marked | kWaiting);
         if (top >= firstSeq_) row.link = static_cast<int32_t>(top - seq);
@@ -188,83 +190,86 @@ size_t Pairing::Tops::Home(const PairKey& key) const {
 
 size_t Pairing::Tops::Probe(const PairKey& key) const {
     size_t at = Home(key);
-    while (slots_[at].seq >= 0 && !(slots_[at].key == key)) at = (at + 1) & mask_;
+    while (!slots_[at].Free() && !(slots_[at].key == key)) at = (at + 1) & mask_;
     return at;
 }
 
 int64_t Pairing::Tops::Find(const PairKey& key) const {
     if (used_ == 0) return -1;
-    return slots_[Probe(key)].seq;
+    return SeqOf(slots_[Probe(key)]);
 }
 
 void Pairing::Tops::Set(const PairKey& key, int64_t seq) {
     if (slots_.empty() || 2 * (used_ + 1) > slots_.size()) Grow();
     Slot& slot = slots_[Probe(key)];
-    if (slot.seq < 0) ++used_;
+    if (slot.Free()) ++used_;
     slot.key = key;
-    slot.seq = seq;
+    slot.offset = OffsetOf(seq);
 }
 
 int64_t Pairing::Tops::Exchange(const PairKey& key, int64_t seq) {
     if (slots_.empty() || 2 * (used_ + 1) > slots_.size()) Grow();
     Slot& slot = slots_[Probe(key)];
-    const int64_t old = slot.seq;
-    if (old < 0) ++used_;
+    const int64_t old = SeqOf(slot);
+    if (slot.Free()) ++used_;
     slot.key = key;
-    slot.seq = seq;
+    slot.offset = OffsetOf(seq);
     return old;
 }
 
 size_t Pairing::Tops::Locate(const PairKey& key) const {
     if (used_ == 0) return kNone;
     const size_t at = Probe(key);
-    return slots_[at].seq >= 0 ? at : kNone;
+    return slots_[at].Free() ? kNone : at;
 }
 
 void Pairing::Tops::Replace(size_t slot, int64_t seq) {
     if (seq < 0) {
         EraseAt(slot);
     } else {
-        slots_[slot].seq = seq;
+        slots_[slot].offset = OffsetOf(seq);
     }
 }
 
 void Pairing::Tops::Erase(const PairKey& key) {
     if (used_ == 0) return;
     const size_t at = Probe(key);
-    if (slots_[at].seq >= 0) EraseAt(at);
+    if (!slots_[at].Free()) EraseAt(at);
 }
 
 // Shifts back the slots after a freed one that probed past it, so a probe
 // never stops short at a hole.
 void Pairing::Tops::EraseAt(size_t at) {
     const size_t mask = mask_;
-    slots_[at].seq = -1;
+    slots_[at].offset = -1;
     --used_;
-    for (size_t next = (at + 1) & mask; slots_[next].seq >= 0; next = (next + 1) & mask) {
+    for (size_t next = (at + 1) & mask; !slots_[next].Free(); next = (next + 1) & mask) {
         const size_t home = Home(slots_[next].key);
         // Stays when its home lies cyclically in (at, next].
         const bool stays = at <= next ? (home > at && home <= next) : (home > at || home <= next);
         if (stays) continue;
         slots_[at] = slots_[next];
-        slots_[next].seq = -1;
+        slots_[next].offset = -1;
         at = next;
     }
 }
 
-void Pairing::Tops::Clear() {
+void Pairing::Tops::Clear(int64_t base) {
     slots_.clear();
     mask_ = 0;
     used_ = 0;
+    base_ = base;
 }
 
+// Every kept seq is a stored record's, so after this the offsets reach no
+// further than the store's count.
 void Pairing::Tops::EraseBelow(int64_t first) {
-    std::vector<Slot> kept;
+    std::vector<std::pair<PairKey, int64_t>> kept;
     kept.reserve(used_);
     for (const Slot& slot : slots_)
-        if (slot.seq >= first) kept.push_back(slot);
-    Clear();
-    for (const Slot& slot : kept) Set(slot.key, slot.seq);
+        if (SeqOf(slot) >= first) kept.emplace_back(slot.key, SeqOf(slot));
+    Clear(first);
+    for (const auto& [key, seq] : kept) Set(key, seq);
 }
 
 void Pairing::Tops::Grow() {
@@ -275,7 +280,7 @@ void Pairing::Tops::Grow() {
     mask_ = slots_.size() - 1;
     used_ = 0;
     for (const Slot& slot : old)
-        if (slot.seq >= 0) Set(slot.key, slot.seq);
+        if (!slot.Free()) Set(slot.key, SeqOf(slot));
 }
 
 }  // namespace recordlist

@@ -80,19 +80,28 @@ private:
         // (below 0 erases the key): an answer's two steps on one probe.
         static constexpr size_t kNone = SIZE_MAX;
         size_t Locate(const PairKey& key) const;
-        int64_t SeqIn(size_t slot) const { return slots_[slot].seq; }
+        int64_t SeqIn(size_t slot) const { return SeqOf(slots_[slot]); }
         void Replace(size_t slot, int64_t seq);
         void Erase(const PairKey& key);
-        void Clear();
+        // Empties the hash; seqs kept from now on are at least base.
+        void Clear(int64_t base);
         size_t Size() const { return used_; }
-        // Erases the keys whose seq is below first.
+        // Erases the keys whose seq is below first, which becomes the base.
         void EraseBelow(int64_t first);
+        // Whether seq is too far past the base to be kept as an offset.
+        bool OutOfReach(int64_t seq) const { return seq - base_ >= INT32_MAX; }
 
     private:
+        // The seq as an offset from base_: 16 bytes a slot, not 24, for
+        // traffic where every request waits with a key of its own.
         struct Slot {
             PairKey key;
-            int64_t seq = -1;  // -1: free
+            int32_t offset = -1;  // -1: free
+            bool Free() const { return offset < 0; }
         };
+        static_assert(sizeof(Slot) == 16);
+        int64_t SeqOf(const Slot& slot) const { return slot.Free() ? -1 : base_ + slot.offset; }
+        int32_t OffsetOf(int64_t seq) const { return static_cast<int32_t>(seq - base_); }
         size_t Home(const PairKey& key) const;
         // The slot holding key, or the free slot where it would go.
         size_t Probe(const PairKey& key) const;
@@ -102,6 +111,7 @@ private:
         std::vector<Slot> slots_;
         size_t mask_ = 0;  // slots less one, kept for the same reason as ringMask_
         size_t used_ = 0;
+        int64_t base_ = 0;
         // 64 minus the bits of a slot's number.
         unsigned shift_ = 63;
     };
