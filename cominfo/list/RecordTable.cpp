@@ -50,11 +50,14 @@ bool RecordTable::event(QEvent* e) {
     return QTableView::event(e);
 }
 
-// Focus coming to a view without a current row makes the first one current
-// but leaves it unselected; here the current row is shown in the log window,
-// and the keys act on the selection, so it is selected as well.
+// Focus coming to a view without a current row makes one current but leaves
+// it unselected; here the current row is shown in the log window, and the
+// keys act on the selection, so it is selected as well. The row is the one
+// focusRow_ names (the record already shown), else the first.
 void RecordTable::focusInEvent(QFocusEvent* e) {
+    focusing_ = true;
     QTableView::focusInEvent(e);
+    focusing_ = false;
     const QModelIndex current = currentIndex();
     if (current.isValid() && !selectionModel()->hasSelection())
         selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -72,6 +75,10 @@ void RecordTable::keyPressEvent(QKeyEvent* e) {
 
 QModelIndex RecordTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const int column = std::max(currentIndex().column(), 0);
+    if (focusing_ && !currentIndex().isValid() && focusRow_) {
+        const QModelIndex row = model()->index(focusRow_(), column);
+        if (row.isValid()) return row;
+    }
     if (action == MoveHome) return model()->index(0, column);
     if (action == MoveEnd) return model()->index(model()->rowCount() - 1, column);
     return QTableView::moveCursor(action, modifiers);

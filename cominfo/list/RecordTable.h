@@ -21,6 +21,8 @@ public:
         takes_ = std::move(takes);
         handler_ = std::move(handler);
     }
+    // The row focus makes current when there is none (-1: the first).
+    void SetFocusRow(std::function<int()> row) { focusRow_ = std::move(row); }
 
 protected:
     bool event(QEvent* event) override;
@@ -38,4 +40,6 @@ protected:
 private:
     KeyTest takes_;
     KeyHandler handler_;
+    std::function<int()> focusRow_;
+    bool focusing_ = false;
 };

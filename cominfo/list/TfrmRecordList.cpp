@@ -155,6 +155,7 @@ void TfrmRecordList::BuildLayout() {
     setTabOrder(recordFilter, recordList);
     recordList->SetKeys([](const QKeyEvent& e) { return ActionOf(e) != Action::None; },
                         [this](const QKeyEvent& e) { return Run(ActionOf(e)); });
+    recordList->SetFocusRow([this] { return source_ ? model_->RowOfIndex(source_->CurrentIndex()) : -1; });
     connect(recordList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { CurrentRowChanged(current.row()); });
     // A scroll up by the user stops following, and one back to the bottom
@@ -412,11 +413,12 @@ bool TfrmRecordList::Following() const {
 void TfrmRecordList::CurrentRowChanged(int row) {
     if (echoing_ || row < 0 || !source_) return;
     scrolledAway_ = false;
+    const int32_t index = model_->IndexOfRow(row);
+    // The record the log window shows already is no pick of another.
     if (row == LastRow())
         source_->ResumeAutoRoll();
-    else
+    else if (index != source_->CurrentIndex())
         source_->PauseAutoRoll();
-    const int32_t index = model_->IndexOfRow(row);
     if (index < 0 || index == source_->CurrentIndex()) return;
     // The log window's paint may run a box in which both windows are freed.
     const QPointer<TfrmRecordList> alive(this);

@@ -738,6 +738,25 @@ TEST_F(RecordListTest, TabIntoTheTableSelectsTheRowItMakesCurrent) {
     EXPECT_TRUE(Model().data(Model().index(0, 0), Qt::BackgroundRole).isValid()) << "and Ctrl+M marks it";
 }
 
+TEST_F(RecordListTest, TabIntoTheTableLandsOnTheRecordTheLogWindowShows) {
+    CaptureSized(5);
+    Open();
+    for (const char* button : {"lastbtn", "upbtn", "upbtn"}) Click(button);
+    ASSERT_EQ(form->CurIndex(), 2);
+    QLineEdit& filter = Filter();
+    filter.setFocus();
+    filter.setText("fn == 102 or fn == 103 or fn == 105");
+    QTest::keyClick(&filter, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(Model().rowCount(), 3, 5000);
+    ASSERT_EQ(CurrentRow(), -1) << "a new filter starts with no current row";
+    QTest::keyClick(&filter, Qt::Key_Tab);
+    ASSERT_TRUE(Table().hasFocus()) << "Tab should lead from the filter to the table";
+    EXPECT_EQ(CurrentRow(), 1) << "the row of the record on display, not the first";
+    EXPECT_TRUE(Table().selectionModel()->isRowSelected(1));
+    EXPECT_EQ(form->CurIndex(), 2);
+    EXPECT_TRUE(AutoRoll().isChecked()) << "landing on the record shown is no pick of another";
+}
+
 TEST_F(RecordListTest, ABadFilterLeavesTheRowsAndSaysWhatAndWhere) {
     CaptureSized(4);
     Open();

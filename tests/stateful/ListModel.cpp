@@ -212,8 +212,9 @@ void Model::SelectListRow(int row) {
     const int32_t index = rows[static_cast<size_t>(std::clamp(row, 0, static_cast<int>(rows.size()) - 1))];
     if (index == list.current) return;
     list.current = index;
-    // Auto-roll would take the log window from a row picked before the last.
-    if (index != rows.back() && view.autoRoll) {
+    // Auto-roll would take the log window from a row picked before the last;
+    // the record it shows already is no pick of another.
+    if (index != rows.back() && index != curIndex && view.autoRoll) {
         view.autoRoll = false;
         rollPausedByList = true;
     } else if (index == rows.back() && std::exchange(rollPausedByList, false)) {
