@@ -14,7 +14,11 @@ void Pairing::Reset(int64_t firstSeq) {
     ringMask_ = 0;
     head_ = 0;
     count_ = 0;
-    tops_.Clear(firstSeq);
+    heads_.clear();
+    base_ = firstSeq;
+    shift_ = 64;
+    waiting_ = 0;
+    known_.clear();
 }
 
 void Pairing::Grow(size_t atLeast) {
@@ -34,19 +38,6 @@ const Pairing::Row* Pairing::RowOf(int64_t seq) const {
 
 Pairing::Row* Pairing::RowOf(int64_t seq) {
     return const_cast<Row*>(static_cast<const Pairing*>(this)->RowOf(seq));
-}
-
-int64_t Pairing::Top(const PairKey& key) const {
-    const int64_t top = tops_.Find(key);
-    return top < firstSeq_ ? -1 : top;
-}
-
-void Pairing::SetTop(const PairKey& key, int64_t seq) {
-    if (seq < 0) {
-        tops_.Erase(key);
-    } else {
-        tops_.Set(key, seq);
-    }
 }
 
 int64_t Pairing::Add(const PairFacts& facts) {
@@ -81,25 +72,27 @@ int64_t Pairing::PairNext(const PairFacts& facts) {
     row.flags = marked;
     row.link = 0;
     if (!facts.decoded) return -1;
+    const uint64_t hash = Hash(facts.key);
     if (!facts.response) {
-        if (tops_.OutOfReach(seq)) tops_.EraseBelow(firstSeq_);
-        const int64_t top = tops_.Exchange(facts.key, seq);
-        row.flags = static_cast<uint8_t>(marked | kWaiting);
-        if (top >= firstSeq_) row.link = static_cast<int32_t>(top - seq);
-        SweepStale();
+        if (heads_.empty()) Rehash(64);
+        if (seq - base_ + 1 >= UINT32_MAX) Rebase();
+        const size_t bucket = BucketOf(hash);
+        const int64_t head = Head(bucket);
+        row.flags = static_cast<uint8_t>(marked | kWaiting | (TagOf(hash) << kTagShift));
+        row.link = head < 0 ? 0 : static_cast<int32_t>(head - seq);
+        SetHead(bucket, seq);
+        RememberKey(seq, facts.key);
+        if (++waiting_ > heads_.size()) Rehash(2 * heads_.size());
         return -1;
     }
     row.flags = static_cast<uint8_t>(marked | kResponse);
-    const size_t slot = tops_.Locate(facts.key);
-    if (slot == Tops::kNone) return -1;
-    const int64_t top = tops_.SeqIn(slot);
-    if (top < firstSeq_) {
-        tops_.Replace(slot, -1);
-        return -1;
-    }
+    if (heads_.empty()) return -1;
+    const InChain found = FindWaiting(facts.key, hash);
+    if (found.seq < 0) return -1;
+    const int64_t top = found.seq;
+    LinkTo(BucketOf(hash), found.before, NextInChain(top));
+    --waiting_;
     Row& request = At(static_cast<size_t>(top - firstSeq_));
-    const int64_t next = request.link != 0 ? top + request.link : -1;
-    tops_.Replace(slot, next >= firstSeq_ ? next : -1);
     request.flags = static_cast<uint8_t>((request.flags & ~kWaiting) | kPaired);
     request.link = static_cast<int32_t>(seq - top);
     row.flags = static_cast<uint8_t>(row.flags | kPaired);
@@ -110,36 +103,51 @@ int64_t Pairing::PairNext(const PairFacts& facts) {
 
 void Pairing::DropOldest() {
     if (count_ == 0) return;
+    if ((At(0).flags & kWaiting) != 0) --waiting_;
     head_ = (head_ + 1) & ringMask_;
     --count_;
     ++firstSeq_;
     if (pairedEnd_ < firstSeq_) pairedEnd_ = firstSeq_;
 }
 
-// Undone in the reverse order of Add: with every newer record gone, the
-// request this answer took is again on top of its key's stack, and a
-// waiting request is on top of its own.
+// Undone in the reverse order of Add: with every newer record gone, a
+// waiting request is the head of its bucket, and the request this answer
+// took goes back into its chain after the newer waiting ones.
 void Pairing::DropNewest(const PairFacts& facts) {
     if (count_ == 0) return;
     const int64_t seq = EndSeq() - 1;
     const Row row = At(count_ - 1);
-    --count_;
+    if (!known_.empty() && known_[static_cast<size_t>(seq) % kKnownKeys].seq == seq)
+        known_[static_cast<size_t>(seq) % kKnownKeys].seq = -1;
     // Not paired yet: nothing of it is anywhere else.
-    if (seq >= pairedEnd_) return;
+    if (seq >= pairedEnd_) {
+        --count_;
+        return;
+    }
     pairedEnd_ = seq;
-    if (!facts.decoded) return;
+    if (!facts.decoded || heads_.empty()) {
+        --count_;
+        return;
+    }
+    const size_t bucket = BucketOf(Hash(facts.key));
     if ((row.flags & kWaiting) != 0) {
-        const int64_t next = row.link != 0 ? seq + row.link : -1;
-        SetTop(facts.key, next >= firstSeq_ ? next : -1);
+        const InChain place = FindPlace(bucket, seq);
+        if (place.seq == seq) {
+            LinkTo(bucket, place.before, NextInChain(seq));
+            --waiting_;
+        }
     } else if ((row.flags & (kResponse | kPaired)) == (kResponse | kPaired)) {
         const int64_t requestSeq = seq + row.link;
         Row* request = RowOf(requestSeq);
-        if (!request) return;
-        const int64_t top = Top(facts.key);
-        request->flags = static_cast<uint8_t>((request->flags & ~kPaired) | kWaiting);
-        request->link = top < 0 ? 0 : static_cast<int32_t>(top - requestSeq);
-        SetTop(facts.key, requestSeq);
+        if (request) {
+            const InChain place = FindPlace(bucket, requestSeq);
+            request->flags = static_cast<uint8_t>((request->flags & ~kPaired) | kWaiting);
+            request->link = place.seq < 0 ? 0 : static_cast<int32_t>(place.seq - requestSeq);
+            LinkTo(bucket, place.before, requestSeq);
+            ++waiting_;
+        }
     }
+    --count_;
 }
 
 int64_t Pairing::Partner(int64_t seq) const {
@@ -170,117 +178,99 @@ void Pairing::SetMarked(int64_t seq, bool marked) {
     row->flags = static_cast<uint8_t>(marked ? row->flags | kMarked : row->flags & ~kMarked);
 }
 
-// Every live top is a stored record, so after a sweep the hash holds no
-// more keys than records; sweeping only past twice that keeps Add O(1)
-// amortised.
-void Pairing::SweepStale() {
-    if (tops_.Size() <= 2 * count_ + 64) return;
-    tops_.EraseBelow(firstSeq_);
-}
-
-// Two products side by side, not one after the other: the key's home is
+// Two products side by side, not one after the other: the key's hash is
 // on every record's path.
-size_t Pairing::Tops::Home(const PairKey& key) const {
+uint64_t Pairing::Hash(const PairKey& key) {
     const uint64_t low = (static_cast<uint64_t>(static_cast<uint32_t>(key.function)) << 32) |
                          static_cast<uint32_t>(key.packetMark);
-    const uint64_t h =
-        (low * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint32_t>(key.sender) * 0xC2B2AE3D27D4EB4FULL);
-    return static_cast<size_t>(h >> shift_) & mask_;
+    return (low * 0x9E3779B97F4A7C15ULL) ^ (static_cast<uint32_t>(key.sender) * 0xC2B2AE3D27D4EB4FULL);
 }
 
-size_t Pairing::Tops::Probe(const PairKey& key) const {
-    size_t at = Home(key);
-    while (!slots_[at].Free() && !(slots_[at].key == key)) at = (at + 1) & mask_;
+int64_t Pairing::Head(size_t bucket) const {
+    const uint32_t head = heads_[bucket];
+    if (head == 0) return -1;
+    const int64_t seq = base_ + head - 1;
+    return seq < firstSeq_ ? -1 : seq;
+}
+
+void Pairing::SetHead(size_t bucket, int64_t seq) {
+    heads_[bucket] = seq < firstSeq_ ? 0 : static_cast<uint32_t>(seq - base_ + 1);
+}
+
+int64_t Pairing::NextInChain(int64_t seq) const {
+    const Row& row = At(static_cast<size_t>(seq - firstSeq_));
+    if (row.link == 0) return -1;
+    const int64_t next = seq + row.link;
+    return next < firstSeq_ ? -1 : next;
+}
+
+void Pairing::LinkTo(size_t bucket, int64_t before, int64_t seq) {
+    if (before < 0) {
+        SetHead(bucket, seq);
+        return;
+    }
+    At(static_cast<size_t>(before - firstSeq_)).link = seq < 0 ? 0 : static_cast<int32_t>(seq - before);
+}
+
+Pairing::InChain Pairing::FindWaiting(const PairKey& key, uint64_t hash) {
+    const auto tag = TagOf(hash);
+    InChain at{-1, Head(BucketOf(hash))};
+    while (at.seq >= 0) {
+        const Row& row = At(static_cast<size_t>(at.seq - firstSeq_));
+        if ((row.flags >> kTagShift) == tag && KeyOf(at.seq) == key) return at;
+        at = {at.seq, NextInChain(at.seq)};
+    }
     return at;
 }
 
-int64_t Pairing::Tops::Find(const PairKey& key) const {
-    if (used_ == 0) return -1;
-    return SeqOf(slots_[Probe(key)]);
+Pairing::InChain Pairing::FindPlace(size_t bucket, int64_t seq) const {
+    InChain at{-1, Head(bucket)};
+    while (at.seq > seq) at = {at.seq, NextInChain(at.seq)};
+    return at;
 }
 
-void Pairing::Tops::Set(const PairKey& key, int64_t seq) {
-    if (slots_.empty() || 2 * (used_ + 1) > slots_.size()) Grow();
-    Slot& slot = slots_[Probe(key)];
-    if (slot.Free()) ++used_;
-    slot.key = key;
-    slot.offset = OffsetOf(seq);
+std::optional<PairKey> Pairing::KeyOf(int64_t seq) {
+    if (!known_.empty()) {
+        const KnownKey& known = known_[static_cast<size_t>(seq) % kKnownKeys];
+        if (known.seq == seq) return known.key;
+    }
+    return keys_.KeyOf(seq);
 }
 
-int64_t Pairing::Tops::Exchange(const PairKey& key, int64_t seq) {
-    if (slots_.empty() || 2 * (used_ + 1) > slots_.size()) Grow();
-    Slot& slot = slots_[Probe(key)];
-    const int64_t old = SeqOf(slot);
-    if (slot.Free()) ++used_;
-    slot.key = key;
-    slot.offset = OffsetOf(seq);
-    return old;
+void Pairing::RememberKey(int64_t seq, const PairKey& key) {
+    if (known_.empty()) known_.resize(kKnownKeys);
+    known_[static_cast<size_t>(seq) % kKnownKeys] = {seq, key};
 }
 
-size_t Pairing::Tops::Locate(const PairKey& key) const {
-    if (used_ == 0) return kNone;
-    const size_t at = Probe(key);
-    return slots_[at].Free() ? kNone : at;
-}
-
-void Pairing::Tops::Replace(size_t slot, int64_t seq) {
-    if (seq < 0) {
-        EraseAt(slot);
-    } else {
-        slots_[slot].offset = OffsetOf(seq);
+// Oldest first, each pushed on its new bucket's head: every chain is again
+// newest first. A request whose key no longer reads back waits no more.
+void Pairing::Rehash(size_t buckets) {
+    heads_.assign(buckets, 0);
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(buckets));
+    base_ = firstSeq_;
+    for (int64_t seq = firstSeq_; seq < pairedEnd_; ++seq) {
+        Row& row = At(static_cast<size_t>(seq - firstSeq_));
+        if ((row.flags & kWaiting) == 0) continue;
+        const std::optional<PairKey> key = KeyOf(seq);
+        if (!key) {
+            row.flags = static_cast<uint8_t>(row.flags & ~kWaiting);
+            row.link = 0;
+            --waiting_;
+            continue;
+        }
+        const size_t bucket = BucketOf(Hash(*key));
+        const int64_t head = Head(bucket);
+        row.link = head < 0 ? 0 : static_cast<int32_t>(head - seq);
+        SetHead(bucket, seq);
     }
 }
 
-void Pairing::Tops::Erase(const PairKey& key) {
-    if (used_ == 0) return;
-    const size_t at = Probe(key);
-    if (!slots_[at].Free()) EraseAt(at);
-}
-
-// Shifts back the slots after a freed one that probed past it, so a probe
-// never stops short at a hole.
-void Pairing::Tops::EraseAt(size_t at) {
-    const size_t mask = mask_;
-    slots_[at].offset = -1;
-    --used_;
-    for (size_t next = (at + 1) & mask; !slots_[next].Free(); next = (next + 1) & mask) {
-        const size_t home = Home(slots_[next].key);
-        // Stays when its home lies cyclically in (at, next].
-        const bool stays = at <= next ? (home > at && home <= next) : (home > at || home <= next);
-        if (stays) continue;
-        slots_[at] = slots_[next];
-        slots_[next].offset = -1;
-        at = next;
+void Pairing::Rebase() {
+    for (size_t bucket = 0; bucket < heads_.size(); ++bucket) {
+        const int64_t head = Head(bucket);
+        heads_[bucket] = head < 0 ? 0 : static_cast<uint32_t>(head - firstSeq_ + 1);
     }
-}
-
-void Pairing::Tops::Clear(int64_t base) {
-    slots_.clear();
-    mask_ = 0;
-    used_ = 0;
-    base_ = base;
-}
-
-// Every kept seq is a stored record's, so after this the offsets reach no
-// further than the store's count.
-void Pairing::Tops::EraseBelow(int64_t first) {
-    std::vector<std::pair<PairKey, int64_t>> kept;
-    kept.reserve(used_);
-    for (const Slot& slot : slots_)
-        if (SeqOf(slot) >= first) kept.emplace_back(slot.key, SeqOf(slot));
-    Clear(first);
-    for (const auto& [key, seq] : kept) Set(key, seq);
-}
-
-void Pairing::Tops::Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
-    // The product's top bits, where every bit of the key has reached.
-    shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
-    mask_ = slots_.size() - 1;
-    used_ = 0;
-    for (const Slot& slot : old)
-        if (!slot.Free()) Set(slot.key, SeqOf(slot));
+    base_ = firstSeq_;
 }
 
 }  // namespace recordlist

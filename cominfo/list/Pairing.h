@@ -1,14 +1,16 @@
 // The request/answer pairs of the records in the store, kept as records
 // come and go. An answer pairs with the most recent earlier request of the
 // same key (function number, sender mark, packet mark) that has no answer
-// yet: per key, the waiting requests form a stack, newest on top, threaded
-// through the requests' own link fields, and a hash finds each key's top.
-// A new record costs one hash step; a record evicted costs nothing (links
-// to records older than the oldest stored end where they point).
+// yet. The waiting requests of each hash bucket form a chain, newest first,
+// threaded through the requests' own link fields; a few bits of the key's
+// hash in each row pass over most requests of other keys, and the key of a
+// candidate is read back from its record. A record evicted costs nothing:
+// links to records older than the oldest stored end where they point.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -29,8 +31,18 @@ struct PairFacts {
     PairKey key;
 };
 
+// Reads back the key of a stored request; nothing when its header no
+// longer decodes.
+class KeyReader {
+public:
+    virtual ~KeyReader() = default;
+    virtual std::optional<PairKey> KeyOf(int64_t seq) = 0;
+};
+
 class Pairing {
 public:
+    explicit Pairing(KeyReader& keys) : keys_(keys) {}
+
     // Sequence number of the record at index 0, and the records' count.
     int64_t FirstSeq() const { return firstSeq_; }
     int64_t EndSeq() const { return firstSeq_ + static_cast<int64_t>(count_); }
@@ -66,60 +78,19 @@ public:
     void SetMarked(int64_t seq, bool marked);
 
 private:
-    // Each key's top, in open addressing with linear probing: a pair that
-    // takes one step per record allocates nothing per record, where a node
-    // per key would allocate and free with every request and its answer.
-    class Tops {
-    public:
-        // The seq kept for key, or -1.
-        int64_t Find(const PairKey& key) const;
-        void Set(const PairKey& key, int64_t seq);
-        // The seq kept for key (or -1), and seq kept from now on: one probe.
-        int64_t Exchange(const PairKey& key, int64_t seq);
-        // The slot of key, or kNone; what it keeps, and a new seq for it
-        // (below 0 erases the key): an answer's two steps on one probe.
-        static constexpr size_t kNone = SIZE_MAX;
-        size_t Locate(const PairKey& key) const;
-        int64_t SeqIn(size_t slot) const { return SeqOf(slots_[slot]); }
-        void Replace(size_t slot, int64_t seq);
-        void Erase(const PairKey& key);
-        // Empties the hash; seqs kept from now on are at least base.
-        void Clear(int64_t base);
-        size_t Size() const { return used_; }
-        // Erases the keys whose seq is below first, which becomes the base.
-        void EraseBelow(int64_t first);
-        // Whether seq is too far past the base to be kept as an offset.
-        bool OutOfReach(int64_t seq) const { return seq - base_ >= INT32_MAX; }
-
-    private:
-        // The seq as an offset from base_: 16 bytes a slot, not 24, for
-        // traffic where every request waits with a key of its own.
-        struct Slot {
-            PairKey key;
-            int32_t offset = -1;  // -1: free
-            bool Free() const { return offset < 0; }
-        };
-        static_assert(sizeof(Slot) == 16);
-        int64_t SeqOf(const Slot& slot) const { return slot.Free() ? -1 : base_ + slot.offset; }
-        int32_t OffsetOf(int64_t seq) const { return static_cast<int32_t>(seq - base_); }
-        size_t Home(const PairKey& key) const;
-        // The slot holding key, or the free slot where it would go.
-        size_t Probe(const PairKey& key) const;
-        void EraseAt(size_t at);
-        void Grow();
-
-        std::vector<Slot> slots_;
-        size_t mask_ = 0;  // slots less one, kept for the same reason as ringMask_
-        size_t used_ = 0;
-        int64_t base_ = 0;
-        // 64 minus the bits of a slot's number.
-        unsigned shift_ = 63;
-    };
     enum Flag : uint8_t {
         kResponse = 1,
-        kWaiting = 2,  // link: seq delta to the next older waiting request of its key, 0 none
+        kWaiting = 2,  // link: seq delta to the next older waiting request of its bucket, 0 none
         kPaired = 4,   // link: seq delta to its other half
         kMarked = 8,
+    };
+    // The flags' high bits: a request's tag, some bits of its key's hash.
+    static constexpr unsigned kTagShift = 4;
+    // A waiting request found in its bucket's chain, and the one before it
+    // (-1: it is the head).
+    struct InChain {
+        int64_t before = -1;
+        int64_t seq = -1;
     };
     // Packed: 5 bytes a record instead of 8, for every record the list
     // holds while it is open.
@@ -130,11 +101,26 @@ private:
     static_assert(sizeof(Row) == 5 && std::is_trivially_copyable_v<Row>);
     const Row* RowOf(int64_t seq) const;
     Row* RowOf(int64_t seq);
-    // The waiting request a key's stack has on top, or -1.
-    int64_t Top(const PairKey& key) const;
-    void SetTop(const PairKey& key, int64_t seq);
-    // Forgets keys whose top was evicted, when they outnumber the records.
-    void SweepStale();
+    static uint64_t Hash(const PairKey& key);
+    static uint8_t TagOf(uint64_t hash) { return static_cast<uint8_t>((hash >> 32) & 0xF); }
+    size_t BucketOf(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
+    int64_t Head(size_t bucket) const;
+    void SetHead(size_t bucket, int64_t seq);
+    // The next older waiting request of seq's chain, or -1.
+    int64_t NextInChain(int64_t seq) const;
+    // Links before (or the head when -1) to seq.
+    void LinkTo(size_t bucket, int64_t before, int64_t seq);
+    // The most recent waiting request of key, or seq -1.
+    InChain FindWaiting(const PairKey& key, uint64_t hash);
+    // Where a waiting seq goes in its chain: after the newer ones.
+    InChain FindPlace(size_t bucket, int64_t seq) const;
+    // The key of a stored request, from the recent ones or read back.
+    std::optional<PairKey> KeyOf(int64_t seq);
+    void RememberKey(int64_t seq, const PairKey& key);
+    // Rebuilds the chains over this many buckets (a power of two).
+    void Rehash(size_t buckets);
+    // Heads kept as offsets from firstSeq_ from now on.
+    void Rebase();
 
     // The records' rows in a ring of a power-of-two size, oldest at head_.
     Row& At(size_t i) { return ring_[(head_ + i) & ringMask_]; }
@@ -150,7 +136,22 @@ private:
     size_t ringMask_ = 0;
     size_t head_ = 0;
     size_t count_ = 0;
-    Tops tops_;
+
+    KeyReader& keys_;
+    // Each bucket's newest waiting request, as seq - base_ + 1, 0 none: 4
+    // bytes a bucket, at most one bucket per waiting request.
+    std::vector<uint32_t> heads_;
+    int64_t base_ = 0;
+    unsigned shift_ = 64;  // 64 minus the bits of a bucket's number
+    size_t waiting_ = 0;
+    // The keys of recent requests, by seq, so that an answer soon after its
+    // request reads nothing back.
+    struct KnownKey {
+        int64_t seq = -1;
+        PairKey key;
+    };
+    static constexpr size_t kKnownKeys = 4096;
+    std::vector<KnownKey> known_;
 };
 
 }  // namespace recordlist

@@ -51,7 +51,7 @@ public:
 
     RecordSource& source;
     RowDecoder decoder;
-    Pairing pairing;
+    Pairing pairing{decoder};
     FactsCache cache;
     FilterView view;
     bool sourceGone = false;
@@ -407,6 +407,8 @@ void RecordList::Appended(bool headerHeld, bool headerOk) {
             if (!source_.At(index).data) ok = false;
             const bool pairedBefore = impl.pairing.EverPaired();
             answered = impl.pairing.Add(impl.decoder.HeldPairFacts(ok));
+            // A key read back to pair it moved the unpacker off this record.
+            if (impl.decoder.TakeMoved()) held = false;
             // The first pair ever: the waiting requests show that they wait.
             if (!pairedBefore && impl.pairing.EverPaired() && observer_ && RowCount() > 0)
                 observer_->RowsChanged(0, RowCount() - 1);

@@ -55,6 +55,15 @@ RowFacts RowDecoder::Facts(int32_t index) {
 
 PairFacts RowDecoder::PairFactsAt(int32_t index) { return HeldPairFacts(UnpackHeader(index)); }
 
+std::optional<PairKey> RowDecoder::KeyOf(int64_t seq) {
+    const int64_t index = seq - source_.FirstSeq();
+    if (index < 0 || index >= source_.Count()) return std::nullopt;
+    moved_ = true;
+    const PairFacts facts = PairFactsAt(static_cast<int32_t>(index));
+    if (!facts.decoded) return std::nullopt;
+    return facts.key;
+}
+
 // The loop of PairFactsAt with what does not change taken out of it: a
 // million records pass here when the list opens. The records' bytes come
 // a span at a time, the clock is read once per span.

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "cominfo/list/Pairing.h"
 #include "cominfo/list/RecordSource.h"
@@ -13,9 +15,15 @@
 
 namespace recordlist {
 
-class RowDecoder {
+class RowDecoder : public KeyReader {
 public:
     explicit RowDecoder(RecordSource& source) : source_(source) {}
+
+    // A stored request's key read back for the pairing, by seq.
+    std::optional<PairKey> KeyOf(int64_t seq) override;
+    // Whether a key was read back since the last call: the header unpacker
+    // then holds another record.
+    bool TakeMoved() { return std::exchange(moved_, false); }
 
     // Unpacks the record at index with the header unpacker; false for an
     // empty entry, a missing unpacker or a failed unpack.
@@ -36,6 +44,7 @@ private:
     Summary BodySummary();
 
     RecordSource& source_;
+    bool moved_ = false;
 };
 
 }  // namespace recordlist

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +12,28 @@ namespace {
 
 using recordlist::PairFacts;
 using recordlist::Pairing;
+
+// The pairing with a store's worth of keys to read back, as the list reads
+// them from the store's records.
+class Paired : public recordlist::KeyReader, public Pairing {
+public:
+    Paired() : Pairing(static_cast<recordlist::KeyReader&>(*this)) {}
+    int64_t Add(const PairFacts& facts) {
+        stored_[EndSeq()] = facts;
+        return Pairing::Add(facts);
+    }
+    std::optional<recordlist::PairKey> KeyOf(int64_t seq) override {
+        ++readBack;
+        const auto it = stored_.find(seq);
+        if (seq < FirstSeq() || seq >= EndSeq() || it == stored_.end() || !it->second.decoded)
+            return std::nullopt;
+        return it->second.key;
+    }
+    int readBack = 0;
+
+private:
+    std::map<int64_t, PairFacts> stored_;
+};
 
 PairFacts Request(int32_t function, int32_t sender = 1, int32_t mark = 7) {
     return {true, false, {function, sender, mark}};
@@ -64,7 +88,7 @@ TEST(Pairing, FollowsTheRuleOnTheCasesThatMatter) {
          "=5 =4 =3 =2 =1 =0"},
     };
     for (const Case& c : cases) {
-        Pairing pairing;
+        Paired pairing;
         pairing.Reset(0);
         for (const PairFacts& facts : c.records) pairing.Add(facts);
         EXPECT_EQ(Shown(pairing), c.shown) << c.name;
@@ -72,7 +96,7 @@ TEST(Pairing, FollowsTheRuleOnTheCasesThatMatter) {
 }
 
 TEST(Pairing, AHalfEvictedShowsNothing) {
-    Pairing pairing;
+    Paired pairing;
     pairing.Reset(40);
     pairing.Add(Request(1));  // 40
     pairing.Add(Request(2));  // 41
@@ -88,7 +112,7 @@ TEST(Pairing, AHalfEvictedShowsNothing) {
 // Trimming drops the newest as if they had never come: a request whose
 // answer went waits again, and pairs with the next answer.
 TEST(Pairing, DroppingTheNewestUndoesItsPairing) {
-    Pairing pairing;
+    Paired pairing;
     pairing.Reset(0);
     const std::vector<PairFacts> records = {Request(5), Request(5), Answer(5), Request(6)};
     for (const PairFacts& facts : records) pairing.Add(facts);
@@ -102,7 +126,7 @@ TEST(Pairing, DroppingTheNewestUndoesItsPairing) {
 }
 
 TEST(Pairing, MarksStayThroughPairing) {
-    Pairing pairing;
+    Paired pairing;
     pairing.Reset(0);
     pairing.Add(Request(1));
     pairing.SetMarked(0, true);
@@ -151,7 +175,7 @@ std::string Reference(const std::vector<PairFacts>& history, int64_t historyFirs
 TEST(Pairing, AgreesWithTheRuleThroughEvictionTrimAndClear) {
     for (const uint32_t functions : {3U, 3000U}) {
         std::mt19937 random(25);
-        Pairing pairing;
+        Paired pairing;
         pairing.Reset(0);
         std::vector<PairFacts> history;
         int64_t historyFirst = 0;
@@ -181,6 +205,45 @@ TEST(Pairing, AgreesWithTheRuleThroughEvictionTrimAndClear) {
                 << "after step " << step << " with " << functions << " functions";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The worst case: most requests wait, each with a key of its own, past the
+// keys the pairing keeps of recent records, so the buckets grow and answers
+// read their requests' keys back; answers come in any order.
+TEST(Pairing, AgreesWithTheRuleWhenMostRequestsWaitOnKeysOfTheirOwn) {
+    std::mt19937 random(7);
+    Paired pairing;
+    pairing.Reset(0);
+    std::vector<PairFacts> history;
+    std::vector<recordlist::PairKey> asked;
+    for (int step = 0; step < 12000; ++step) {
+        const auto op = random() % 100;
+        if (op < 70 || asked.empty()) {
+            const recordlist::PairKey key{static_cast<int32_t>(random() % 8000),
+                                          static_cast<int32_t>(random() % 2), 7};
+            history.push_back({true, false, key});
+            asked.push_back(key);
+        } else if (op < 98) {
+            history.push_back({true, true, asked[random() % asked.size()]});
+        } else {
+            history.push_back(Undecoded());
+        }
+        pairing.Add(history.back());
+        if (random() % 50 == 0) {
+            pairing.DropNewest(history.back());
+            history.pop_back();
+        }
+        if (step % 3000 == 2999 || step == 11999) {
+            ASSERT_EQ(Shown(pairing), Reference(history, 0, pairing.FirstSeq())) << "after step " << step;
+        }
+    }
+    for (int i = 0; i < 5000; ++i) pairing.DropOldest();
+    EXPECT_EQ(Shown(pairing), Reference(history, 0, pairing.FirstSeq()));
+    EXPECT_GT(pairing.readBack, 0);
 }
 
 }  // namespace
