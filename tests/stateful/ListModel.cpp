@@ -122,7 +122,12 @@ void Model::OpenList() {
     if (list.open) {
         if (list.active) return;
         list.active = true;
-        if (list.current < 0) SelectListRow(0);
+        // Focus lands on the row of the record on display, else the first.
+        if (list.current < 0) {
+            const std::vector<int32_t> rows = ListRows();
+            const auto shown = std::find(rows.begin(), rows.end(), Clamped(curIndex));
+            SelectListRow(shown == rows.end() ? 0 : static_cast<int>(shown - rows.begin()));
+        }
         return;
     }
     list = ListState{};
