@@ -84,6 +84,18 @@ protected:
     }
     // Frees the list the way closing does, and lets its deferred delete run.
     void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // Applies expr, which leaves no row current, then tabs from the filter
+    // into the table.
+    void FilterThenTab(const char* expr, int rows) {
+        QLineEdit& filter = Filter();
+        filter.setFocus();
+        filter.setText(expr);
+        QTest::keyClick(&filter, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(Model().rowCount(), rows, 5000);
+        ASSERT_EQ(CurrentRow(), -1) << "a new filter starts with no current row";
+        QTest::keyClick(&filter, Qt::Key_Tab);
+        ASSERT_TRUE(Table().hasFocus()) << "Tab should lead from the filter to the table";
+    }
     // A log window of the test's own, bound, three records captured (into
     // capacity when given), shown, and its list opened with Ctrl+L; the list.
     QWidget* CaptureAndOpenList(TfrmComminfo& log, int32_t capacity = 0) {
@@ -723,14 +735,7 @@ TEST_F(RecordListTest, CtrlMMarksTheSelectedRowsAndF2GoesFromMarkToMark) {
 TEST_F(RecordListTest, TabIntoTheTableSelectsTheRowItMakesCurrent) {
     CaptureSized(5);
     Open();
-    QLineEdit& filter = Filter();
-    filter.setFocus();
-    filter.setText("fn == 102 or fn == 104");
-    QTest::keyClick(&filter, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(Model().rowCount(), 2, 5000);
-    ASSERT_EQ(CurrentRow(), -1) << "a new filter starts with no current row";
-    QTest::keyClick(&filter, Qt::Key_Tab);
-    ASSERT_TRUE(Table().hasFocus()) << "Tab should lead from the filter to the table";
+    ASSERT_NO_FATAL_FAILURE(FilterThenTab("fn == 102 or fn == 104", 2));
     ASSERT_EQ(CurrentRow(), 0);
     EXPECT_EQ(form->CurIndex(), 1);
     EXPECT_TRUE(Table().selectionModel()->isRowSelected(0)) << "the current row is the selected one";
@@ -743,14 +748,7 @@ TEST_F(RecordListTest, TabIntoTheTableLandsOnTheRecordTheLogWindowShows) {
     Open();
     for (const char* button : {"lastbtn", "upbtn", "upbtn"}) Click(button);
     ASSERT_EQ(form->CurIndex(), 2);
-    QLineEdit& filter = Filter();
-    filter.setFocus();
-    filter.setText("fn == 102 or fn == 103 or fn == 105");
-    QTest::keyClick(&filter, Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(Model().rowCount(), 3, 5000);
-    ASSERT_EQ(CurrentRow(), -1) << "a new filter starts with no current row";
-    QTest::keyClick(&filter, Qt::Key_Tab);
-    ASSERT_TRUE(Table().hasFocus()) << "Tab should lead from the filter to the table";
+    ASSERT_NO_FATAL_FAILURE(FilterThenTab("fn == 102 or fn == 103 or fn == 105", 3));
     EXPECT_EQ(CurrentRow(), 1) << "the row of the record on display, not the first";
     EXPECT_TRUE(Table().selectionModel()->isRowSelected(1));
     EXPECT_EQ(form->CurIndex(), 2);
